@@ -1,0 +1,25 @@
+# Build settings: values that differ between development and release builds. Release builds pass
+# their own with -D; the defaults below are for development only. They reach the code through one
+# generated header, VelorakBuildSettings.h.
+set(VELORAK_SERVER_URL "http://127.0.0.1:8642" CACHE STRING "Game server base URL (scheme and host, no trailing slash)")
+set(VELORAK_STORE_URL "https://velorak.example/app" CACHE STRING "Store page of the game, opened for updates and shared links")
+set(VELORAK_FILE_KEY "VelorakDevelopmentFileKey0000001" CACHE STRING "Key text of the encrypted JSON files (up to 32 ASCII characters)")
+set(VELORAK_FILE_IV "1029384756102938" CACHE STRING "IV of the encrypted JSON files (16 ASCII decimal digits)")
+set(VELORAK_STORE_SALT "VkDevSaltStore16" CACHE STRING "Salt of the protected settings store (16 ASCII characters)")
+
+string(LENGTH "${VELORAK_FILE_IV}" _iv_len)
+if(NOT _iv_len EQUAL 16 OR NOT VELORAK_FILE_IV MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "VELORAK_FILE_IV must be 16 decimal digits")
+endif()
+string(LENGTH "${VELORAK_STORE_SALT}" _salt_len)
+if(NOT _salt_len EQUAL 16)
+  message(FATAL_ERROR "VELORAK_STORE_SALT must be 16 characters")
+endif()
+string(LENGTH "${VELORAK_FILE_KEY}" _key_len)
+if(_key_len GREATER 32 OR _key_len EQUAL 0)
+  message(FATAL_ERROR "VELORAK_FILE_KEY must be 1 to 32 characters")
+endif()
+
+set(VELORAK_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/VelorakBuildSettings.h.in"
+               "${VELORAK_GENERATED_DIR}/VelorakBuildSettings.h" @ONLY)

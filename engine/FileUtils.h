@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Finds and reads the game's files. Relative names are looked up in the resource root's
+/// sub-directory first (`setResourceDirectory`, e.g. "iphone"), then in the root itself; absolute
+/// paths are used as they are. Writable data lives in the writable directory.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    /// Root of the built resources (default: $VELORAK_RESOURCES, else "Resources" beside the
+    /// running program, else the working directory's "Resources").
+    void setResourceRoot(const std::string& directory);
+    const std::string& getResourceRoot() const { return m_resourceRoot; }
+    /// Sub-directory of the root searched first ("" for none).
+    void setResourceDirectory(const std::string& directory);
+    const std::string& getResourceDirectory() const { return m_resourceDirectory; }
+
+    /// Full path of a resource name: the first existing candidate; when none exists, the path
+    /// under the root (and a message box when `isPopupNotify`).
+    std::string fullPathForFilename(const std::string& filename);
+    bool isFileExist(const std::string& path);
+    /// Whole file as text (binary-safe) or bytes; nullopt when missing or unreadable.
+    std::optional<std::string> getStringFromFile(const std::string& path);
+    std::optional<std::vector<std::uint8_t>> getDataFromFile(const std::string& path);
+    /// Writes a whole file atomically (temporary file + rename); false on failure.
+    [[nodiscard]] bool writeStringToFile(const std::string& data, const std::string& fullPath);
+
+    /// The platform's writable directory, ending with '/'.
+    std::string getWritablePath();
+
+    /// Property list (XML or binary) whose root is a dictionary; nullopt when missing, broken or
+    /// not a dictionary.
+    std::optional<ValueMap> getValueMapFromFile(const std::string& path);
+    /// Same, from bytes in memory (for fuzzing and tools).
+    static std::optional<ValueMap> valueMapFromPlistData(const std::uint8_t* data,
+                                                         std::size_t size);
+
+    /// Whether a missing resource pops up a message box (default true).
+    void setPopupNotify(bool notify) { m_popupNotify = notify; }
+    bool isPopupNotify() const { return m_popupNotify; }
+
+private:
+    FileUtils();
+    std::string m_resourceRoot;
+    std::string m_resourceDirectory;
+    bool m_popupNotify = true;
+};
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+/// The engine's stored settings: typed values by key in an SQLite database in the writable
+/// directory. Sets are visible to gets at once; `flush` makes every earlier set durable in one
+/// transaction. A crash at any moment leaves each key with its old or its new value. A corrupt
+/// or unreadable database is set aside (renamed) with a clear log message and the store starts
+/// empty, so every get gives its default; it never crashes the game.
+class UserDefault {
+public:
+    /// The store of the current platform's writable directory ("UserDefault.sqlite").
+    static UserDefault* sharedUserDefault();
+    /// Closes the shared store (flushing it) so the next `sharedUserDefault` opens it afresh:
+    /// for tests and tools that switch writable directories.
+    static void purgeSharedUserDefault();
+
+    /// Opens (creating if needed) a store at a full path.
+    explicit UserDefault(const std::string& databasePath);
+    ~UserDefault();
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+    bool getBoolForKey(const char* key, bool defaultValue = false);
+    int getIntegerForKey(const char* key, int defaultValue = 0);
+    float getFloatForKey(const char* key, float defaultValue = 0);
+    double getDoubleForKey(const char* key, double defaultValue = 0);
+    std::string getStringForKey(const char* key, const std::string& defaultValue = {});
+
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+    void setFloatForKey(const char* key, float value);
+    void setDoubleForKey(const char* key, double value);
+    void setStringForKey(const char* key, const std::string& value);
+
+    /// True when the key holds a value.
+    bool hasKey(const char* key);
+    /// Removes a key.
+    void deleteValueForKey(const char* key);
+    /// Makes every earlier set durable; false (with a log message) when the disk refused.
+    bool flush();
+
+    /// Every key and its value as text, sorted by key (for the save inspector).
+    std::string dumpAsText();
+
+    /// Full path of the database file.
+    const std::string& getPath() const { return m_path; }
+
+private:
+    struct Impl;
+    Impl* m_impl;
+    std::string m_path;
+};
+
+} // namespace engine

@@ -1,0 +1,8 @@
+#include "engine/Ref.h"
+
+#include <cstdio>
+
+int main() {
+    std::puts("velorak engine demo");
+    return 0;
+}
