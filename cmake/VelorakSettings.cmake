@@ -3,7 +3,7 @@
 # generated header, VelorakBuildSettings.h.
 set(VELORAK_SERVER_URL "http://127.0.0.1:8642" CACHE STRING "Game server base URL (scheme and host, no trailing slash)")
 set(VELORAK_STORE_URL "https://velorak.example/app" CACHE STRING "Store page of the game, opened for updates and shared links")
-set(VELORAK_FILE_KEY "VelorakDevelopmentFileKey0000001" CACHE STRING "Key text of the encrypted JSON files (up to 32 ASCII characters)")
+set(VELORAK_FILE_KEY "VelorakDevelopmentFileKey000001" CACHE STRING "Key text of the encrypted JSON files (31 printable ASCII characters; at most 32 are used)")
 set(VELORAK_FILE_IV "1029384756102938" CACHE STRING "IV of the encrypted JSON files (16 ASCII decimal digits)")
 set(VELORAK_STORE_SALT "VkDevSaltStore16" CACHE STRING "Salt of the protected settings store (16 ASCII characters)")
 

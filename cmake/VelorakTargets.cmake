@@ -54,9 +54,17 @@ function(velorak_test module)
   target_compile_definitions(${exe} PRIVATE
     VELORAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELORAK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${module};${ARG_LABELS}"
-               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  # List-valued properties do not survive gtest_discover_tests' PROPERTIES (each ';' splits them
+  # into other properties), so they are set on the discovered tests by a script of our own that
+  # ctest reads after the discovered list.
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake")
+  file(WRITE "${properties}"
+    "if(${exe}_TESTS)\n"
+    "  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${module};${ARG_LABELS}\"\n"
+    "    ENVIRONMENT \"SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()
 
 # velorak_tool(NAME SOURCES... DEPS ...): a command-line program.

@@ -24,6 +24,8 @@ public:
     virtual Size windowSizeInPixels() = 0;
     /// Dots per inch of the screen (drag thresholds are in inches).
     virtual float screenDpi() { return 160.0f; }
+    /// Two-letter ISO 639-1 code of the user's language ("en", "zh", "ja" …), lower case.
+    virtual std::string languageCode() { return "en"; }
     /// Directory where stored settings and the game's files live; ends with '/'.
     virtual std::string writableDirectory() = 0;
 
@@ -50,12 +52,14 @@ public:
     double now() override { return m_now; }
     Size windowSizeInPixels() override { return m_windowSize; }
     float screenDpi() override { return m_dpi; }
+    std::string languageCode() override { return m_languageCode; }
     std::string writableDirectory() override { return m_writableDirectory; }
 
     void setNow(double seconds) { m_now = seconds; }
     void advance(double seconds) { m_now += seconds; }
     void setWindowSizeInPixels(Size size) { m_windowSize = size; }
     void setScreenDpi(float dpi) { m_dpi = dpi; }
+    void setLanguageCode(std::string code) { m_languageCode = std::move(code); }
 
     const std::vector<MessageBox>& messageBoxes() const { return m_messageBoxes; }
     const std::vector<std::string>& logLines() const { return m_logLines; }
@@ -69,6 +73,7 @@ private:
     double m_now = 1.7e9;
     Size m_windowSize{480, 320};
     float m_dpi = 160.0f;
+    std::string m_languageCode = "en";
     std::vector<MessageBox> m_messageBoxes;
     std::vector<std::string> m_logLines;
 };

@@ -3,6 +3,7 @@
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +70,12 @@ public:
     /// Parameter version the backend applied last.
     unsigned backendParameterVersion = 0;
 
+    /// Frees a backend's GPU copy of a texture; the destructor calls it with `backendHandle`
+    /// when that is not 0. A renderer backend installs it while it lives (nullptr: none).
+    using BackendReleaseHook = void (*)(std::uintptr_t handle);
+    static void setBackendReleaseHook(BackendReleaseHook hook) { s_backendReleaseHook = hook; }
+    static BackendReleaseHook getBackendReleaseHook() { return s_backendReleaseHook; }
+
 protected:
     Texture2D() = default;
     ~Texture2D() override;
@@ -80,6 +87,8 @@ private:
     TextureWrap m_wrapT = TextureWrap::ClampToEdge;
     TextureFilter m_filter = TextureFilter::Linear;
     unsigned m_parameterVersion = 1;
+    // Textures may die on any thread that held the last reference.
+    static inline std::atomic<BackendReleaseHook> s_backendReleaseHook{nullptr};
 };
 
 } // namespace engine

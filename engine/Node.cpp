@@ -1,0 +1,474 @@
+#include "engine/Node.h"
+
+#include "engine/Action.h"
+#include "engine/ActionManager.h"
+#include "engine/Director.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/Scheduler.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+// Stamps additions and reorderings so equal z-orders keep the order of arrival.
+std::uint64_t g_arrivalCounter = 0;
+
+// Children retained for a walk that may change the child list (a child's enter handling may add
+// or remove siblings).
+std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
+    return {children.begin(), children.end()};
+}
+} // namespace
+
+Node* Node::create() {
+    auto* node = new Node;
+    if (!node->init()) {
+        node->release();
+        return nullptr;
+    }
+    return autoreleased(node);
+}
+
+Node::Node() {
+    Director* director = Director::getInstance();
+    m_scheduler = director->getScheduler();
+    m_actionManager = director->getActionManager();
+}
+
+Node::~Node() {
+    // Children outlive us only if someone else holds them; they are parentless from now on.
+    for (Node* child : m_children) {
+        child->setParent(nullptr);
+        child->release();
+    }
+    m_children.clear();
+    if (m_userObject != nullptr) {
+        m_userObject->release();
+    }
+}
+
+bool Node::init() {
+    return true;
+}
+
+// --- Geometry ----------------------------------------------------------------------------------
+
+void Node::setPosition(Vec2 position) {
+    m_position = position;
+}
+
+void Node::setAnchorPoint(Vec2 anchor) {
+    m_anchorPoint = anchor;
+}
+
+Vec2 Node::getAnchorPointInPoints() const {
+    return {m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height};
+}
+
+void Node::setContentSize(Size size) {
+    m_contentSize = size;
+}
+
+void Node::setScale(float scale) {
+    m_scaleX = m_scaleY = scale;
+}
+
+void Node::setScaleX(float scaleX) {
+    m_scaleX = scaleX;
+}
+
+void Node::setScaleY(float scaleY) {
+    m_scaleY = scaleY;
+}
+
+void Node::setRotation(float degrees) {
+    m_rotation = degrees;
+}
+
+void Node::setVisible(bool visible) {
+    m_visible = visible;
+}
+
+// --- Colour ------------------------------------------------------------------------------------
+
+void Node::setOpacity(std::uint8_t opacity) {
+    m_opacity = opacity;
+    updateDisplayedColor();
+}
+
+void Node::setColor(Color3B color) {
+    m_color = color;
+    updateDisplayedColor();
+}
+
+std::uint8_t Node::getDisplayedOpacity() const {
+    unsigned opacity = m_opacity;
+    for (const Node* p = m_parent; p != nullptr && p->m_cascadeOpacity; p = p->m_parent) {
+        opacity = opacity * p->m_opacity / 255;
+    }
+    return std::uint8_t(opacity);
+}
+
+Color3B Node::getDisplayedColor() const {
+    unsigned r = m_color.r, g = m_color.g, b = m_color.b;
+    for (const Node* p = m_parent; p != nullptr && p->m_cascadeColor; p = p->m_parent) {
+        r = r * p->m_color.r / 255;
+        g = g * p->m_color.g / 255;
+        b = b * p->m_color.b / 255;
+    }
+    return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+}
+
+// --- Identity ----------------------------------------------------------------------------------
+
+void Node::setZOrder(int z) {
+    if (m_parent != nullptr) {
+        m_parent->reorderChild(this, z);
+    } else {
+        m_zOrder = z;
+    }
+}
+
+void Node::setUserObject(Ref* object) {
+    if (object != nullptr) {
+        object->retain();
+    }
+    if (m_userObject != nullptr) {
+        m_userObject->release();
+    }
+    m_userObject = object;
+}
+
+// --- Children ----------------------------------------------------------------------------------
+
+void Node::insertChild(Node* child, int zOrder) {
+    child->m_zOrder = zOrder;
+    child->m_orderOfArrival = ++g_arrivalCounter;
+    auto position = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
+                                     [](int z, const Node* c) { return z < c->m_zOrder; });
+    m_children.insert(position, child);
+}
+
+void Node::addChild(Node* child) {
+    if (child != nullptr) {
+        addChild(child, child->m_zOrder, child->m_tag);
+    }
+}
+
+void Node::addChild(Node* child, int zOrder) {
+    if (child != nullptr) {
+        addChild(child, zOrder, child->m_tag);
+    }
+}
+
+void Node::addChild(Node* child, int zOrder, int tag) {
+    if (child == nullptr || child == this) {
+        return;
+    }
+    if (child->m_parent != nullptr) {
+        // Adding a node twice would corrupt both trees; report it and leave things as they are.
+        log("Node::addChild: the child already has a parent; not added");
+        return;
+    }
+    child->retain();
+    child->m_tag = tag;
+    child->setParent(this);
+    insertChild(child, zOrder);
+    if (m_running) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::detachChild(std::size_t index, bool cleanup) {
+    Node* child = m_children[index];
+    // Stage handling first: the child may still look at its parent while it exits.
+    if (m_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    // The exit handling may have changed our child list: find the child again.
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it != m_children.end()) {
+        m_children.erase(it);
+        child->setParent(nullptr);
+        child->release();
+    }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (child == nullptr) {
+        return;
+    }
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it != m_children.end()) {
+        detachChild(std::size_t(it - m_children.begin()), cleanup);
+    }
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) {
+        removeChild(child, cleanup);
+    }
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // Careful: exit handlers may remove further children; take them one by one from the back.
+    while (!m_children.empty()) {
+        detachChild(m_children.size() - 1, cleanup);
+    }
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (m_parent != nullptr) {
+        m_parent->removeChild(this, cleanup);
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : m_children) {
+        if (child->m_tag == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void Node::reorderChild(Node* child, int zOrder) {
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end()) {
+        return;
+    }
+    m_children.erase(it);
+    insertChild(child, zOrder);
+}
+
+// --- Stage -------------------------------------------------------------------------------------
+
+void Node::onEnter() {
+    m_running = true;
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this && !child->m_running) {
+            child->onEnter();
+        }
+    }
+    resumeSchedulerAndActions();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+}
+
+void Node::onExitTransitionDidStart() {
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this) {
+            child->onExitTransitionDidStart();
+        }
+    }
+}
+
+void Node::onExit() {
+    pauseSchedulerAndActions();
+    m_running = false;
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this && child->m_running) {
+            child->onExit();
+        }
+    }
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllSelectors();
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        child->cleanup();
+    }
+}
+
+// --- Transforms --------------------------------------------------------------------------------
+
+AffineTransform Node::nodeToParentTransform() const {
+    const Vec2 anchor = getAnchorPointInPoints();
+    Vec2 origin = m_position;
+    if (m_ignoreAnchorPointForPosition) {
+        origin += anchor;
+    }
+    AffineTransform transform = AffineTransform::translation(origin.x, origin.y);
+    if (m_rotation != 0) {
+        transform = transform * AffineTransform::rotation(-m_rotation * kDegreesToRadians);
+    }
+    if (m_scaleX != 1 || m_scaleY != 1) {
+        transform = transform * AffineTransform::scale(m_scaleX, m_scaleY);
+    }
+    if (anchor.x != 0 || anchor.y != 0) {
+        transform = transform * AffineTransform::translation(-anchor.x, -anchor.y);
+    }
+    return transform;
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+    AffineTransform transform = nodeToParentTransform();
+    for (const Node* p = m_parent; p != nullptr; p = p->m_parent) {
+        transform = p->nodeToParentTransform() * transform;
+    }
+    return transform;
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
+    return worldToNodeTransform().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return nodeToWorldTransform().apply(nodePoint);
+}
+
+Vec2 Node::convertToNodeSpaceAR(Vec2 worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+Vec2 Node::convertToWorldSpaceAR(Vec2 nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+Rect Node::boundingBox() const {
+    return transformRect(Rect(Vec2(), m_contentSize), nodeToParentTransform());
+}
+
+// --- Drawing -----------------------------------------------------------------------------------
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!m_visible) {
+        return;
+    }
+    const AffineTransform transform = parentTransform * nodeToParentTransform();
+    std::size_t i = 0;
+    for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {
+        m_children[i]->visit(renderer, transform);
+    }
+    draw(renderer, transform);
+    for (; i < m_children.size(); ++i) {
+        m_children[i]->visit(renderer, transform);
+    }
+}
+
+void Node::visit() {
+    visit(Renderer::current(), AffineTransform::identity());
+}
+
+void Node::draw(Renderer&, const AffineTransform&) {}
+
+// --- Callbacks ---------------------------------------------------------------------------------
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == m_scheduler) {
+        return;
+    }
+    unscheduleAllSelectors();
+    m_scheduler = scheduler;
+}
+
+void Node::setActionManager(ActionManager* manager) {
+    if (manager == m_actionManager) {
+        return;
+    }
+    stopAllActions();
+    m_actionManager = manager;
+}
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    m_scheduler->scheduleUpdate(this, schedule_selector(&Node::update), priority, !m_running);
+}
+
+void Node::unscheduleUpdate() {
+    m_scheduler->unscheduleUpdate(this);
+}
+
+void Node::update(float) {}
+
+void Node::schedule(SEL_SCHEDULE selector) {
+    schedule(selector, 0, kRepeatForever, 0);
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    schedule(selector, interval, kRepeatForever, 0);
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned repeat, float delay) {
+    m_scheduler->scheduleSelector(selector, this, interval, repeat, delay, !m_running);
+}
+
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
+    schedule(selector, 0, 0, delay);
+}
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+    m_scheduler->unscheduleSelector(selector, this);
+}
+
+void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval,
+                    unsigned repeat, float delay) {
+    m_scheduler->schedule(std::move(callback), this, key, interval, repeat, delay, !m_running);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    schedule(std::move(callback), key, 0, 0, delay);
+}
+
+void Node::unschedule(const std::string& key) {
+    m_scheduler->unschedule(key, this);
+}
+
+void Node::unscheduleAllSelectors() {
+    m_scheduler->unscheduleAllForTarget(this);
+}
+
+// --- Actions -----------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    if (action == nullptr) {
+        return nullptr;
+    }
+    m_actionManager->addAction(action, this, !m_running);
+    return action;
+}
+
+void Node::stopAction(Action* action) {
+    m_actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    m_actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActions() {
+    m_actionManager->removeAllActionsFromTarget(this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    return m_actionManager->getActionByTag(tag, const_cast<Node*>(this));
+}
+
+std::size_t Node::numberOfRunningActions() const {
+    return m_actionManager->numberOfRunningActionsInTarget(const_cast<Node*>(this));
+}
+
+void Node::pauseSchedulerAndActions() {
+    m_scheduler->pauseTarget(this);
+    m_actionManager->pauseTarget(this);
+}
+
+void Node::resumeSchedulerAndActions() {
+    m_scheduler->resumeTarget(this);
+    m_actionManager->resumeTarget(this);
+}
+
+} // namespace engine

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "engine/Callbacks.h"
+#include "engine/Geometry.h"
+#include "engine/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class ActionManager;
+class Renderer;
+class Scheduler;
+
+/// Tag of a node or action that has none.
+constexpr int kNodeTagInvalid = -1;
+
+/// Base of everything in the scene graph: a transform, children ordered by z-order then by order
+/// of addition, stage handling (enter/exit), scheduled callbacks and actions.
+///
+/// Transform to the parent: translate(position) · rotate(−rotation) · scale · translate(−anchor
+/// in points). With `setIgnoreAnchorPointForPosition(true)` (layers and scenes) the position is
+/// where the local origin sits and the anchor is only the pivot of scale and rotation:
+/// translate(position + anchor) · rotate(−rotation) · scale · translate(−anchor).
+class Node : public Ref {
+public:
+    /// A new, initialised, autoreleased node.
+    static Node* create();
+    /// Initialisation hook of the factories; true on success.
+    virtual bool init();
+
+    // --- Geometry ------------------------------------------------------------------------------
+
+    /// Position in the parent's coordinates, in points.
+    virtual void setPosition(Vec2 position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    Vec2 getPosition() const { return m_position; }
+    void setPositionX(float x) { setPosition(Vec2(x, m_position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(m_position.x, y)); }
+    float getPositionX() const { return m_position.x; }
+    float getPositionY() const { return m_position.y; }
+
+    /// Anchor point as a fraction of the content size ((0, 0) bottom-left, (1, 1) top-right).
+    virtual void setAnchorPoint(Vec2 anchor);
+    Vec2 getAnchorPoint() const { return m_anchorPoint; }
+    /// The anchor point in points of the node's own coordinates.
+    Vec2 getAnchorPointInPoints() const;
+
+    /// Size of the node's own drawing in points (untransformed).
+    virtual void setContentSize(Size size);
+    Size getContentSize() const { return m_contentSize; }
+
+    /// Scale factors; negative values mirror.
+    virtual void setScale(float scale);
+    virtual void setScaleX(float scaleX);
+    virtual void setScaleY(float scaleY);
+    /// The x scale (the y scale may differ; read getScaleY for it).
+    float getScale() const { return m_scaleX; }
+    float getScaleX() const { return m_scaleX; }
+    float getScaleY() const { return m_scaleY; }
+
+    /// Rotation in degrees, clockwise positive.
+    virtual void setRotation(float degrees);
+    float getRotation() const { return m_rotation; }
+
+    /// Invisible nodes and their children are not drawn (they still run callbacks and actions).
+    virtual void setVisible(bool visible);
+    bool isVisible() const { return m_visible; }
+
+    /// See the class comment: true for layers and scenes.
+    void setIgnoreAnchorPointForPosition(bool ignore) { m_ignoreAnchorPointForPosition = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
+
+    // --- Colour and opacity --------------------------------------------------------------------
+
+    /// Opacity 0 (transparent) to 255; nodes that draw use it, plain nodes only store it.
+    virtual void setOpacity(std::uint8_t opacity);
+    std::uint8_t getOpacity() const { return m_opacity; }
+    /// Tint multiplied into the node's drawing.
+    virtual void setColor(Color3B color);
+    Color3B getColor() const { return m_color; }
+    /// When enabled, this node's opacity multiplies into the opacity its children draw with.
+    void setCascadeOpacityEnabled(bool enabled) { m_cascadeOpacity = enabled; }
+    bool isCascadeOpacityEnabled() const { return m_cascadeOpacity; }
+    /// When enabled, this node's colour multiplies into the colour its children draw with.
+    void setCascadeColorEnabled(bool enabled) { m_cascadeColor = enabled; }
+    bool isCascadeColorEnabled() const { return m_cascadeColor; }
+    /// Opacity the node draws with: its own times its cascading ancestors'.
+    std::uint8_t getDisplayedOpacity() const;
+    /// Colour the node draws with: its own times its cascading ancestors'.
+    Color3B getDisplayedColor() const;
+
+    // --- Identity ------------------------------------------------------------------------------
+
+    /// Position among the siblings: lower z draws first; negative z draws before the parent.
+    virtual void setZOrder(int z);
+    int getZOrder() const { return m_zOrder; }
+    void setTag(int tag) { m_tag = tag; }
+    int getTag() const { return m_tag; }
+    /// Free pointer for the game (not owned).
+    void setUserData(void* data) { m_userData = data; }
+    void* getUserData() const { return m_userData; }
+    /// Reference-counted object kept with the node (retained).
+    void setUserObject(Ref* object);
+    Ref* getUserObject() const { return m_userObject; }
+
+    // --- Children ------------------------------------------------------------------------------
+
+    /// Adds a child (retained) with its own z-order and tag. A child that already has a parent
+    /// is refused.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int zOrder);
+    virtual void addChild(Node* child, int zOrder, int tag);
+    /// Removes a child; with `cleanup` its callbacks and actions are dropped too.
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+    /// First child with the tag, or nullptr.
+    Node* getChildByTag(int tag) const;
+    /// Children in drawing order (z-order, then order of addition).
+    const std::vector<Node*>& getChildren() const { return m_children; }
+    std::size_t getChildrenCount() const { return m_children.size(); }
+    Node* getParent() const { return m_parent; }
+    /// Moves a child to another z-order; it goes after the siblings already there.
+    virtual void reorderChild(Node* child, int zOrder);
+    /// Order of the last addition or reordering; breaks ties of equal z-order.
+    std::uint64_t getOrderOfArrival() const { return m_orderOfArrival; }
+
+    // --- Stage ---------------------------------------------------------------------------------
+
+    /// The node comes on the stage: callbacks and actions resume. Overrides call the base.
+    virtual void onEnter();
+    /// The transition that brought the node on the stage has finished.
+    virtual void onEnterTransitionDidFinish();
+    /// The node leaves the stage: callbacks and actions pause. Overrides call the base.
+    virtual void onExit();
+    /// A transition that takes the node off the stage starts.
+    virtual void onExitTransitionDidStart();
+    /// Drops the node's callbacks and actions, and its children's.
+    virtual void cleanup();
+    /// True while the node is on the stage.
+    bool isRunning() const { return m_running; }
+
+    // --- Transforms ----------------------------------------------------------------------------
+
+    /// Node coordinates to the parent's.
+    virtual AffineTransform nodeToParentTransform() const;
+    AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
+    /// Node coordinates to world (the root's) coordinates.
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
+    Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+    Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+    /// As above, with node points relative to the anchor point.
+    Vec2 convertToNodeSpaceAR(Vec2 worldPoint) const;
+    Vec2 convertToWorldSpaceAR(Vec2 nodePoint) const;
+    /// The content rectangle in the parent's coordinates.
+    Rect boundingBox() const;
+    Rect getBoundingBox() const { return boundingBox(); }
+
+    // --- Drawing -------------------------------------------------------------------------------
+
+    /// Draws the node and its children: negative-z children, then the node, then the rest.
+    /// Drawing must not change the tree.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
+    /// Visits with the current renderer from the identity transform.
+    void visit();
+    /// The node's own drawing; `transform` maps its coordinates to world coordinates.
+    virtual void draw(Renderer& renderer, const AffineTransform& transform);
+
+    // --- Callbacks -----------------------------------------------------------------------------
+
+    /// Calls `update(dt)` every frame, before the interval timers.
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    /// Lower priorities run first; equal priorities in order of scheduling.
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    /// Per-frame hook; dt in seconds.
+    virtual void update(float dt);
+
+    /// Timer on a member of this node: every frame (interval 0) or every `interval` seconds,
+    /// `repeat` + 1 times (kRepeatForever) after `delay` seconds. Scheduling the same member again
+    /// only changes its interval.
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void schedule(SEL_SCHEDULE selector, float interval, unsigned repeat, float delay);
+    /// One call after `delay` seconds (0: on the next frame).
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void unschedule(SEL_SCHEDULE selector);
+    /// Timer on a function, named by `key` for unscheduling.
+    void schedule(std::function<void(float)> callback, const std::string& key, float interval = 0,
+                  unsigned repeat = ~0u, float delay = 0);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    /// Drops every timer and the per-frame update of this node (not its children's).
+    void unscheduleAllSelectors();
+
+    // --- Actions -------------------------------------------------------------------------------
+
+    /// Starts an action on this node (retained until it ends); returns it.
+    Action* runAction(Action* action);
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActions();
+    /// First running action with the tag, or nullptr.
+    Action* getActionByTag(int tag) const;
+    std::size_t numberOfRunningActions() const;
+    std::size_t getNumberOfRunningActions() const { return numberOfRunningActions(); }
+
+    /// Suspends / resumes this node's callbacks and actions (not its children's).
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+
+    /// The scheduler and action manager this node uses (the director's unless set).
+    Scheduler* getScheduler() const { return m_scheduler; }
+    void setScheduler(Scheduler* scheduler);
+    ActionManager* getActionManager() const { return m_actionManager; }
+    void setActionManager(ActionManager* manager);
+
+protected:
+    Node();
+    ~Node() override;
+
+    /// Called after opacity or colour changed, for nodes that cache vertex colours.
+    virtual void updateDisplayedColor() {}
+
+    void setParent(Node* parent) { m_parent = parent; }
+    /// Removes the child at an index with the stage handling of removeChild.
+    void detachChild(std::size_t index, bool cleanup);
+    /// Inserts a child at its place for a z-order (after equal z-orders) and stamps its arrival.
+    void insertChild(Node* child, int zOrder);
+
+    Vec2 m_position;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
+    float m_scaleX = 1;
+    float m_scaleY = 1;
+    float m_rotation = 0;
+    bool m_visible = true;
+    bool m_ignoreAnchorPointForPosition = false;
+    std::uint8_t m_opacity = 255;
+    Color3B m_color = Color3B::white();
+    bool m_cascadeOpacity = false;
+    bool m_cascadeColor = false;
+    int m_zOrder = 0;
+    int m_tag = kNodeTagInvalid;
+    void* m_userData = nullptr;
+    Ref* m_userObject = nullptr;
+    Node* m_parent = nullptr;
+    std::vector<Node*> m_children; // retained, kept in drawing order
+    std::uint64_t m_orderOfArrival = 0;
+    bool m_running = false;
+    Scheduler* m_scheduler = nullptr;
+    ActionManager* m_actionManager = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+
+#include <string>
+
+namespace engine {
+
+class SpriteFrame;
+class Texture2D;
+
+/// A node that draws a rectangle of a texture as one quad. Its content size is the rectangle's
+/// size (or the untrimmed size of a sprite frame). The rectangle may be larger than the texture:
+/// with repeat wrapping the picture then repeats across it. Opacity and colour go into the
+/// vertex colours, premultiplied for premultiplied textures.
+class Sprite : public Node {
+public:
+    /// A sprite without a texture (draws nothing until it gets one).
+    static Sprite* create();
+    /// The whole picture of an image resource (through the texture cache); nullptr when the image
+    /// cannot be loaded.
+    static Sprite* create(const std::string& path);
+    /// A rectangle (texture pixels, origin top-left) of an image resource.
+    static Sprite* create(const std::string& path, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    /// A frame of the sprite-frame cache; nullptr when the name is unknown.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+
+    bool init() override;
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    virtual bool initWithFile(const std::string& path);
+    virtual bool initWithFile(const std::string& path, const Rect& rect);
+
+    /// Replaces the texture (retained); the texture rectangle stays.
+    virtual void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return m_texture; }
+    /// Shows a rectangle of the texture (texture pixels, origin top-left) and makes it the
+    /// content size.
+    void setTextureRect(const Rect& rect);
+    /// `rotated`: the rectangle is stored in the texture turned 90° clockwise; `untrimmedSize`
+    /// becomes the content size.
+    virtual void setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize);
+    const Rect& getTextureRect() const { return m_rect; }
+    bool isTextureRectRotated() const { return m_rectRotated; }
+
+    /// Shows a sprite frame: its texture, rectangle, offset and untrimmed size.
+    virtual void setDisplayFrame(SpriteFrame* frame);
+    /// True when the sprite shows that frame's texture and rectangle.
+    bool isFrameDisplayed(SpriteFrame* frame) const;
+    /// A new autoreleased frame of what the sprite shows now.
+    SpriteFrame* displayFrame() const;
+
+    /// Mirrors the picture inside the sprite's box (the box itself stays in place); a negative
+    /// scale mirrors about the anchor point instead.
+    void setFlipX(bool flip) { m_flipX = flip; }
+    void setFlipY(bool flip) { m_flipY = flip; }
+    bool isFlipX() const { return m_flipX; }
+    bool isFlipY() const { return m_flipY; }
+
+    /// Blending of the sprite's quad; premultiplied (One, OneMinusSrcAlpha) by default.
+    void setBlendFunc(BlendFunc blend) { m_blendFunc = blend; }
+    BlendFunc getBlendFunc() const { return m_blendFunc; }
+
+    /// The quad in the sprite's own coordinates (as `draw` submits it before the transform).
+    Quad localQuad() const;
+
+    void draw(Renderer& renderer, const AffineTransform& transform) override;
+
+protected:
+    Sprite() = default;
+    ~Sprite() override;
+
+    Texture2D* m_texture = nullptr; // retained
+    Rect m_rect;
+    bool m_rectRotated = false;
+    /// Where the rectangle's bottom-left corner sits in the content box (trimmed frames).
+    Vec2 m_offsetPosition;
+    /// Offset of the frame from the untrimmed picture's centre.
+    Vec2 m_unflippedOffset;
+    bool m_flipX = false;
+    bool m_flipY = false;
+    BlendFunc m_blendFunc = BlendFunc::premultiplied();
+};
+
+} // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/TextureCache.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+    // Lives for the run and is never destroyed: releasing textures during static destruction
+    // could reach a backend that is already gone.
+    static TextureCache* const instance = new TextureCache;
+    return instance;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    if (const auto found = m_textures.find(fullPath); found != m_textures.end()) {
+        return found->second;
+    }
+    if (!files->isFileExist(fullPath)) {
+        log("Texture \"%s\" not found (looked for \"%s\")", path.c_str(), fullPath.c_str());
+        return nullptr;
+    }
+    Image image = Image::load(fullPath);
+    if (image.empty()) {
+        log("Texture \"%s\" is not a picture that can be decoded", fullPath.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithImage(std::move(image), fullPath);
+    texture->retain();
+    m_textures.emplace(fullPath, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image image, const std::string& key) {
+    if (const auto found = m_textures.find(key); found != m_textures.end()) {
+        return found->second;
+    }
+    if (image.empty()) {
+        log("Texture \"%s\": empty picture", key.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithImage(std::move(image), key);
+    texture->retain();
+    m_textures.emplace(key, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::textureForKey(const std::string& key) {
+    if (const auto found = m_textures.find(key); found != m_textures.end()) {
+        return found->second;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const bool popup = files->isPopupNotify();
+    files->setPopupNotify(false); // a look-up, not a load: nothing to report
+    const std::string fullPath = files->fullPathForFilename(key);
+    files->setPopupNotify(popup);
+    const auto found = m_textures.find(fullPath);
+    return found != m_textures.end() ? found->second : nullptr;
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second == texture) {
+            it->second->release();
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    Texture2D* texture = textureForKey(key);
+    if (texture != nullptr) {
+        removeTexture(texture);
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    std::map<std::string, Texture2D*> textures;
+    textures.swap(m_textures);
+    for (auto& [key, texture] : textures) {
+        texture->release();
+    }
+}
+
+} // namespace engine

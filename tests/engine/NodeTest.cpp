@@ -1,0 +1,224 @@
+#include "engine/Node.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// A node that logs its drawing and its stage handling.
+class LogNode : public Node {
+public:
+    static LogNode* create(std::string name, std::vector<std::string>& log) {
+        auto* node = new LogNode(std::move(name), log);
+        node->init();
+        return autoreleased(node);
+    }
+    void draw(Renderer&, const AffineTransform&) override { m_log.push_back(m_name); }
+    void onEnter() override {
+        m_log.push_back(m_name + ".enter");
+        Node::onEnter();
+    }
+    void onExit() override {
+        Node::onExit();
+        m_log.push_back(m_name + ".exit");
+    }
+    void cleanup() override {
+        m_log.push_back(m_name + ".cleanup");
+        Node::cleanup();
+    }
+    void tick(float) { ++ticks; }
+
+    int ticks = 0;
+
+private:
+    LogNode(std::string name, std::vector<std::string>& log)
+        : m_name(std::move(name)), m_log(log) {}
+    std::string m_name;
+    std::vector<std::string>& m_log;
+};
+
+class NodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::setCurrent(&m_platform);
+        m_platform.setWindowSizeInPixels({960, 640});
+        Director::getInstance()->reset();
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        Platform::setCurrent(nullptr);
+    }
+
+    void expectNear(Vec2 actual, Vec2 expected) {
+        EXPECT_NEAR(actual.x, expected.x, 1e-3) << "x";
+        EXPECT_NEAR(actual.y, expected.y, 1e-3) << "y";
+    }
+
+    NullPlatform m_platform{::testing::TempDir() + "velorak-node-test"};
+    std::vector<std::string> m_log;
+};
+
+TEST_F(NodeTest, ElementTransformOfALevelPiece) {
+    // A straight piece of 128 units placed with a temporary node: position, rotation in degrees
+    // clockwise, scale, zero anchor; its ends converted to world space.
+    struct Case {
+        const char* name;
+        float angle;
+        Vec2 left, right;
+    };
+    const std::vector<Case> cases = {
+        {"unrotated, stretched twice", 0, {-28, 50}, {228, 50}},
+        {"turned 90 degrees clockwise", 90, {100, 178}, {100, -78}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> layer(Node::create());
+        auto* element = Node::create();
+        element->setPosition(100, 50);
+        element->setRotation(c.angle);
+        element->setScaleX(2);
+        element->setScaleY(1);
+        layer->addChild(element);
+        expectNear(element->convertToWorldSpace({-64, 0}), c.left);
+        expectNear(element->convertToWorldSpace({64, 0}), c.right);
+        expectNear(element->convertToNodeSpace(c.right), {64, 0});
+    }
+}
+
+TEST_F(NodeTest, NodesPlaceTheirAnchorLayersTheirOrigin) {
+    auto* sprite = Node::create();
+    sprite->setContentSize({100, 50});
+    sprite->setAnchorPoint({0.5f, 0.5f});
+    sprite->setPosition(200, 100);
+    expectNear(sprite->nodeToParentTransform().apply({0, 0}), {150, 75});
+    EXPECT_EQ(sprite->boundingBox(), Rect(150, 75, 100, 50));
+
+    auto* layer = Layer::create();
+    EXPECT_EQ(layer->getContentSize(), Size(480, 320)); // the window in design units
+    layer->setPosition(10, 20);
+    expectNear(layer->nodeToParentTransform().apply({0, 0}), {10, 20});
+    // Scale pivots about the anchor (the middle): the origin moves away from it.
+    layer->setScale(2);
+    expectNear(layer->nodeToParentTransform().apply({0, 0}), {-230, -140});
+    expectNear(layer->nodeToParentTransform().apply({240, 160}), {250, 180});
+    // With a zero anchor the origin stays at the position whatever the scale.
+    layer->setAnchorPoint({0, 0});
+    layer->setScale(0.66f);
+    expectNear(layer->nodeToParentTransform().apply({0, 0}), {10, 20});
+    expectNear(layer->convertToWorldSpace({100, 0}), {76, 20});
+}
+
+TEST_F(NodeTest, DrawOrderIsZThenArrivalWithNegativeZBeforeTheParent) {
+    RefPtr<LogNode> parent(LogNode::create("p", m_log));
+    struct Child {
+        const char* name;
+        int z;
+    };
+    for (const Child& c :
+         {Child{"a", 1}, Child{"b", -1}, Child{"c", 0}, Child{"d", 1}, Child{"e", -1}}) {
+        parent->addChild(LogNode::create(c.name, m_log), c.z);
+    }
+    NullRenderer renderer;
+    parent->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"b", "e", "p", "c", "a", "d"}));
+
+    // Reordering puts a child after the siblings already at its new z-order.
+    m_log.clear();
+    parent->getChildren()[2]->setZOrder(1); // "c"
+    parent->getChildren().back()->setVisible(false);
+    parent->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"b", "e", "p", "a", "d"}));
+}
+
+TEST_F(NodeTest, LeavingTheStagePausesEnteringResumesCleanupDrops) {
+    RefPtr<Scene> scene(Scene::create());
+    scene->onEnter();
+    auto* node = LogNode::create("n", m_log);
+    node->schedule(schedule_selector(&LogNode::tick));
+    node->runAction(MoveBy::create(10, {10, 0}));
+    scene->addChild(node);
+    Director* director = Director::getInstance();
+    auto frame = [&] { director->getScheduler()->update(1.0f); };
+    frame();
+    frame();
+    EXPECT_EQ(node->ticks, 1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 1);
+
+    RefPtr<LogNode> keep(node);
+    scene->removeChild(node, false); // off the stage, kept
+    frame();
+    frame();
+    EXPECT_EQ(node->ticks, 1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 1);
+
+    scene->addChild(node); // back on: both resume
+    frame();
+    EXPECT_EQ(node->ticks, 2);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 2);
+
+    m_log.clear();
+    node->removeFromParent(); // with clean-up
+    EXPECT_EQ(m_log, (std::vector<std::string>{"n.exit", "n.cleanup"}));
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+    EXPECT_FALSE(director->getScheduler()->isScheduled(schedule_selector(&LogNode::tick), node));
+    scene->onExit();
+}
+
+TEST_F(NodeTest, ChildrenEnterAndExitWithTheirParent) {
+    RefPtr<Scene> scene(Scene::create());
+    auto* a = LogNode::create("a", m_log);
+    a->addChild(LogNode::create("a1", m_log));
+    scene->addChild(a);
+    scene->onEnter();
+    EXPECT_TRUE(a->isRunning());
+    scene->addChild(LogNode::create("b", m_log)); // added while running: enters at once
+    scene->onExit();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"a.enter", "a1.enter", "b.enter", "a1.exit",
+                                               "a.exit", "b.exit"}));
+}
+
+TEST_F(NodeTest, ChildrenTagsAndUserObject) {
+    RefPtr<Node> parent(Node::create());
+    auto* child = Node::create();
+    parent->addChild(child, 0, 42);
+    EXPECT_EQ(parent->getChildByTag(42), child);
+    RefPtr<Node> other(Node::create());
+    other->addChild(child); // already has a parent: refused
+    EXPECT_EQ(child->getParent(), parent.get());
+    EXPECT_EQ(other->getChildrenCount(), 0u);
+
+    RefPtr<Node> payload(Node::create());
+    child->setUserObject(payload.get());
+    EXPECT_EQ(payload->getReferenceCount(), 3u); // ours, the pool's and the child's
+    parent->removeChildByTag(42);
+    EXPECT_EQ(parent->getChildByTag(42), nullptr);
+    AutoreleasePool::current().drain(); // the child goes, and lets go of its user object
+    EXPECT_EQ(payload->getReferenceCount(), 1u);
+}
+
+TEST_F(NodeTest, CascadedOpacityAndColourMultiplyDown) {
+    RefPtr<Node> parent(Node::create());
+    auto* child = Node::create();
+    parent->addChild(child);
+    parent->setOpacity(128);
+    parent->setColor({255, 0, 128});
+    child->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128); // no cascade by default
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    EXPECT_EQ(child->getDisplayedColor(), (Color3B{255, 0, 128}));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "engine/Renderer.h"
+#include "engine/Director.h"
+#include "engine/LayerColor.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+Texture2D* makeTexture(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(std::size_t(width * height * 4), 255);
+    return Texture2D::createWithImage(std::move(image));
+}
+
+// Keeps what the scene submitted, on top of the null renderer's counting.
+class RecordingRenderer : public NullRenderer {
+public:
+    void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
+                   BlendFunc blend) override {
+        for (std::size_t i = 0; i < count; ++i) {
+            submitted.push_back({texture, quads[i], blend});
+        }
+        NullRenderer::drawQuads(texture, quads, count, blend);
+    }
+    struct Submission {
+        Texture2D* texture;
+        Quad quad;
+        BlendFunc blend;
+    };
+    std::vector<Submission> submitted;
+};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::setCurrent(&m_platform);
+        m_platform.setWindowSizeInPixels({960, 640});
+        Renderer::setCurrent(&m_renderer);
+        Director::getInstance()->reset();
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        Renderer::setCurrent(nullptr);
+        Platform::setCurrent(nullptr);
+    }
+
+    NullPlatform m_platform{::testing::TempDir() + "velorak-renderer-test"};
+    RecordingRenderer m_renderer;
+};
+
+TEST_F(RendererTest, NullRendererCountsTheDrawCallsBatchingWouldIssue) {
+    RefPtr<Texture2D> a(makeTexture(2, 2));
+    RefPtr<Texture2D> b(makeTexture(2, 2));
+    const Quad quads[3] = {};
+    const Vertex strip[4] = {};
+    NullRenderer renderer;
+    renderer.beginFrame({480, 320}, {});
+    renderer.drawQuads(a.get(), quads, 3, BlendFunc::premultiplied());
+    renderer.drawQuads(a.get(), quads, 1, BlendFunc::premultiplied());    // same batch
+    renderer.drawQuads(a.get(), quads, 1, BlendFunc::additive());         // blend change
+    renderer.drawQuads(b.get(), quads, 1, BlendFunc::additive());         // texture change
+    renderer.drawTriangleStrip(b.get(), strip, 4, BlendFunc::additive()); // own call
+    renderer.drawQuads(b.get(), quads, 1, BlendFunc::additive());         // strip broke the batch
+    renderer.pushScissor({0, 0, 10, 10});
+    renderer.drawQuads(b.get(), quads, 1, BlendFunc::additive()); // scissor broke it
+    renderer.popScissor();
+    renderer.endFrame();
+    EXPECT_EQ(renderer.stats().drawCalls, 6u);
+    EXPECT_EQ(renderer.stats().quads, 8u);
+    EXPECT_EQ(renderer.stats().triangleStrips, 1u);
+    EXPECT_EQ(renderer.stats().vertices, 8u * 4 + 4);
+    int width = 1, height = 1;
+    std::vector<std::uint8_t> pixels;
+    EXPECT_FALSE(renderer.readPixels(width, height, pixels));
+
+    renderer.beginFrame({480, 320}, {});
+    EXPECT_EQ(renderer.stats().drawCalls, 0u);
+}
+
+TEST_F(RendererTest, CurrentRendererFallsBackToTheBuiltInOne) {
+    EXPECT_EQ(&Renderer::current(), &m_renderer);
+    Renderer::setCurrent(nullptr);
+    EXPECT_NE(&Renderer::current(), &m_renderer);
+    Renderer::setCurrent(&m_renderer);
+}
+
+TEST_F(RendererTest, SpriteQuadInWorldCoordinatesWithPremultipliedColour) {
+    RefPtr<Texture2D> texture(makeTexture(64, 32));
+    auto* sprite = Sprite::createWithTexture(texture.get());
+    sprite->setPosition(100, 50);
+    sprite->setColor({255, 0, 255});
+    sprite->setOpacity(128);
+    auto* scene = Scene::create();
+    scene->addChild(sprite);
+    Director* director = Director::getInstance();
+    director->runWithScene(scene);
+    director->mainLoop(1 / 60.0f);
+
+    ASSERT_EQ(m_renderer.submitted.size(), 1u);
+    const auto& s = m_renderer.submitted[0];
+    EXPECT_EQ(s.texture, texture.get());
+    EXPECT_EQ(s.blend, BlendFunc::premultiplied());
+    EXPECT_EQ(s.quad.bl.position, Vec2(68, 34));
+    EXPECT_EQ(s.quad.tr.position, Vec2(132, 66));
+    EXPECT_EQ(s.quad.bl.color, (Color4B{128, 0, 128, 128}));
+    // v = 0 is the picture's top row.
+    EXPECT_EQ(s.quad.tl.texCoords, Vec2(0, 0));
+    EXPECT_EQ(s.quad.br.texCoords, Vec2(1, 1));
+}
+
+TEST_F(RendererTest, TextureRectWiderThanTheTextureRepeatsIt) {
+    RefPtr<Texture2D> texture(makeTexture(64, 32));
+    texture->setWrap(TextureWrap::Repeat, TextureWrap::ClampToEdge);
+    RefPtr<Sprite> sprite(Sprite::createWithTexture(texture.get()));
+    Rect rect = sprite->getTextureRect();
+    rect.size.width = 10240;
+    sprite->setTextureRect(rect);
+    EXPECT_EQ(sprite->getContentSize(), Size(10240, 32));
+    Quad quad = sprite->localQuad();
+    EXPECT_FLOAT_EQ(quad.br.texCoords.x, 160); // 10240 / 64 repetitions
+    EXPECT_FLOAT_EQ(quad.br.position.x, 10240);
+
+    sprite->setFlipX(true); // mirrors the picture, keeps the box
+    quad = sprite->localQuad();
+    EXPECT_FLOAT_EQ(quad.bl.texCoords.x, 160);
+    EXPECT_FLOAT_EQ(quad.bl.position.x, 0);
+}
+
+TEST_F(RendererTest, SceneOfSpritesAndLayersBatchesBySharedTexture) {
+    RefPtr<Texture2D> texture(makeTexture(8, 8));
+    auto* scene = Scene::create();
+    scene->addChild(Sprite::createWithTexture(texture.get()));
+    scene->addChild(Sprite::createWithTexture(texture.get()));
+    auto* shade = LayerColor::create({0, 0, 0, 153});
+    scene->addChild(shade);
+    scene->addChild(Sprite::createWithTexture(texture.get()));
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->mainLoop(1 / 60.0f);
+    EXPECT_EQ(m_renderer.stats().quads, 4u);
+    EXPECT_EQ(m_renderer.stats().drawCalls, 3u);
+    // The colour layer covers the window, untextured, straight alpha.
+    const auto& layer = m_renderer.submitted[2];
+    EXPECT_EQ(layer.texture, nullptr);
+    EXPECT_EQ(layer.blend, BlendFunc::alphaNonPremultiplied());
+    EXPECT_EQ(layer.quad.tr.position, Vec2(480, 320));
+    EXPECT_EQ(layer.quad.tr.color, (Color4B{0, 0, 0, 153}));
+}
+
+} // namespace

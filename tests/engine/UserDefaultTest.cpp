@@ -1,0 +1,270 @@
+#include "engine/UserDefault.h"
+#include "engine/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::UserDefault;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class UserDefaultTest : public testing::Test {
+protected:
+    void SetUp() override {
+        engine::Platform::setCurrent(&m_platform);
+        m_path = m_platform.writableDirectory() + "UserDefault.sqlite";
+    }
+    void TearDown() override {
+        UserDefault::purgeSharedUserDefault();
+        engine::Platform::setCurrent(nullptr);
+        std::error_code ignored;
+        fs::remove_all(m_platform.writableDirectory(), ignored);
+    }
+    std::vector<fs::path> asideFiles() {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(m_platform.writableDirectory())) {
+            if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
+    engine::NullPlatform m_platform;
+    std::string m_path;
+};
+
+TEST_F(UserDefaultTest, TypedValuesSurviveAFlushAndReopen) {
+    const char* const kAwkwardKey = "k'); DROP TABLE settings; --";
+    {
+        UserDefault store(m_path);
+        EXPECT_EQ(store.getIntegerForKey("level0001Time", 61440), 61440);
+        store.setBoolForKey("SANDBOX_SETTING_SOUND", false);
+        store.setIntegerForKey("level0001Time", -2147483647 - 1);
+        store.setFloatForKey("volume", 0.1f);
+        store.setDoubleForKey("ratio", 1.0 / 3.0);
+        store.setStringForKey("name", "Ra\xc3\xbcl \"quoted\"\nline");
+        store.setStringForKey("empty", "");
+        store.setStringForKey(kAwkwardKey, "safe");
+        store.setIntegerForKey("gone", 5);
+        store.deleteValueForKey("gone");
+        EXPECT_EQ(store.getFloatForKey("volume"), 0.1f); // visible before the flush
+        ASSERT_TRUE(store.flush());
+    }
+    UserDefault store(m_path);
+    EXPECT_FALSE(store.getBoolForKey("SANDBOX_SETTING_SOUND", true));
+    EXPECT_EQ(store.getIntegerForKey("level0001Time"), -2147483647 - 1);
+    EXPECT_EQ(store.getFloatForKey("volume"), 0.1f);
+    EXPECT_EQ(store.getDoubleForKey("ratio"), 1.0 / 3.0);
+    EXPECT_EQ(store.getStringForKey("name"), "Ra\xc3\xbcl \"quoted\"\nline");
+    EXPECT_TRUE(store.hasKey("empty"));
+    EXPECT_EQ(store.getStringForKey("empty", "default"), "");
+    EXPECT_EQ(store.getStringForKey(kAwkwardKey), "safe");
+    EXPECT_FALSE(store.hasKey("gone"));
+    EXPECT_EQ(store.getIntegerForKey("gone", 7), 7);
+    EXPECT_FALSE(store.hasKey(nullptr));
+    EXPECT_EQ(store.getIntegerForKey(nullptr, 3), 3);
+}
+
+TEST_F(UserDefaultTest, ReadsOfAnotherKindConvert) {
+    UserDefault store(m_path);
+    store.setIntegerForKey("int", 42);
+    store.setStringForKey("numberText", " 17.9");
+    store.setStringForKey("word", "abc");
+    store.setBoolForKey("flag", true);
+    store.setStringForKey("yes", "yes");
+    store.setDoubleForKey("big", 1e12);
+
+    EXPECT_EQ(store.getStringForKey("int"), "42");
+    EXPECT_DOUBLE_EQ(store.getDoubleForKey("int"), 42.0);
+    EXPECT_TRUE(store.getBoolForKey("int"));
+    EXPECT_EQ(store.getIntegerForKey("numberText"), 17);
+    EXPECT_FLOAT_EQ(store.getFloatForKey("numberText"), 17.9f);
+    EXPECT_EQ(store.getIntegerForKey("word", -1), -1);
+    EXPECT_TRUE(store.getBoolForKey("word", true));
+    EXPECT_EQ(store.getIntegerForKey("flag"), 1);
+    EXPECT_EQ(store.getStringForKey("flag"), "true");
+    EXPECT_TRUE(store.getBoolForKey("yes"));
+    EXPECT_EQ(store.getIntegerForKey("big"), 2147483647);
+
+    EXPECT_EQ(store.dumpAsText(), "big (double) = 1e+12\n"
+                                  "flag (bool) = true\n"
+                                  "int (int) = 42\n"
+                                  "numberText (string) =  17.9\n"
+                                  "word (string) = abc\n"
+                                  "yes (string) = yes\n");
+}
+
+TEST_F(UserDefaultTest, SharedStoreLivesInTheWritableDirectoryAndFlushesWhenPurged) {
+    UserDefault* shared = UserDefault::sharedUserDefault();
+    EXPECT_EQ(shared, UserDefault::sharedUserDefault());
+    EXPECT_EQ(shared->getPath(), m_path);
+    shared->setIntegerForKey("mxArchiveVersion", 1); // never flushed explicitly
+    UserDefault::purgeSharedUserDefault();
+    EXPECT_TRUE(fs::exists(m_path));
+    EXPECT_EQ(UserDefault::sharedUserDefault()->getIntegerForKey("mxArchiveVersion"), 1);
+}
+
+TEST_F(UserDefaultTest, DamagedDatabaseIsSetAsideAndTheStoreStartsEmpty) {
+    // A real store cut in half, and plain garbage.
+    {
+        UserDefault store(m_path);
+        for (int i = 0; i < 2000; ++i) {
+            store.setStringForKey(("key" + std::to_string(i)).c_str(), std::string(100, 'v'));
+        }
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string real = readFile(m_path);
+    const std::string contents[] = {real.substr(0, real.size() / 2),
+                                    std::string("this is not a database at all\n") +
+                                        std::string(5000, '\x7f')};
+    for (const std::string& damaged : contents) {
+        for (const fs::path& aside : asideFiles()) {
+            fs::remove(aside);
+        }
+        m_platform.clearRecords();
+        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << damaged;
+
+        {
+            UserDefault store(m_path);
+            EXPECT_FALSE(store.hasKey("key1"));
+            EXPECT_EQ(store.getIntegerForKey("key1", 9), 9);
+            ASSERT_FALSE(m_platform.logLines().empty());
+            const auto aside = asideFiles();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(readFile(aside[0]), damaged); // kept, not deleted
+            EXPECT_NE(m_platform.logLines().back().find(aside[0].filename().string()),
+                      std::string::npos);
+            store.setIntegerForKey("fresh", 1);
+            EXPECT_TRUE(store.flush());
+        }
+        UserDefault reopened(m_path);
+        EXPECT_EQ(reopened.getIntegerForKey("fresh"), 1);
+    }
+}
+
+TEST_F(UserDefaultTest, UnreadableLocationRunsOnDefaultsWithoutTouchingFiles) {
+    const std::string directoryAsDatabase = m_platform.writableDirectory() + "adir";
+    fs::create_directories(directoryAsDatabase);
+    UserDefault store(directoryAsDatabase);
+    store.setIntegerForKey("a", 1);
+    EXPECT_EQ(store.getIntegerForKey("a"), 1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(fs::is_directory(directoryAsDatabase));
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+// The store under a crash: a child process sets and flushes rounds of values and reports each
+// round once its flush has returned; it is killed at a random moment. Each flush writes every
+// key in one transaction, so afterwards all keys must hold the same round, and that round is
+// the last one reported or the one that was being flushed.
+constexpr int kKeyCount = 8;
+
+[[noreturn]] void runWriter(const std::string& path, int reportFd) {
+    engine::NullPlatform platform(fs::path(path).parent_path().string());
+    engine::Platform::setCurrent(&platform);
+    auto* store = new UserDefault(path); // never destroyed: the process is killed
+    int round = store->getIntegerForKey("round");
+    for (;;) {
+        ++round;
+        for (int k = 0; k < kKeyCount; ++k) {
+            store->setIntegerForKey(("k" + std::to_string(k)).c_str(), round);
+        }
+        store->setStringForKey("blob", std::string(3000 + round % 97, char('a' + round % 26)));
+        store->setIntegerForKey("round", round);
+        if (!store->flush()) {
+            _exit(3);
+        }
+        if (write(reportFd, &round, sizeof round) != sizeof round) {
+            _exit(4);
+        }
+    }
+}
+
+TEST_F(UserDefaultTest, KilledWriterLeavesEachFlushWholeOrNotAtAll) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
+
+    int lastReported = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            runWriter(m_path, fds[1]);
+        }
+        close(fds[1]);
+        int reported = 0;
+        // Wait for one finished flush so every attempt kills a writer that is under way.
+        ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
+        usleep(static_cast<useconds_t>(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped on its own, status " << status;
+        for (int next = 0; read(fds[0], &next, sizeof next) == sizeof next;) {
+            reported = next;
+        }
+        close(fds[0]);
+        ASSERT_GT(reported, lastReported);
+
+        UserDefault store(m_path);
+        const int round = store.getIntegerForKey("round");
+        EXPECT_TRUE(round == reported || round == reported + 1)
+            << "round " << round << " after report " << reported;
+        for (int k = 0; k < kKeyCount; ++k) {
+            EXPECT_EQ(store.getIntegerForKey(("k" + std::to_string(k)).c_str()), round) << k;
+        }
+        EXPECT_EQ(store.getStringForKey("blob"),
+                  std::string(3000 + round % 97, char('a' + round % 26)));
+        lastReported = round;
+    }
+    EXPECT_TRUE(asideFiles().empty());
+    for (const std::string& line : m_platform.logLines()) {
+        ADD_FAILURE() << "unexpected log line: " << line;
+    }
+}
+
+TEST_F(UserDefaultTest, SetsWithoutAFlushAreLostOnlyWhenTheProcessDies) {
+    {
+        UserDefault store(m_path);
+        store.setIntegerForKey("kept", 1);
+        ASSERT_TRUE(store.flush());
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* store = new UserDefault(m_path);
+        store->setIntegerForKey("kept", 2);
+        store->setIntegerForKey("unflushed", 3);
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    UserDefault store(m_path);
+    EXPECT_EQ(store.getIntegerForKey("kept"), 1);
+    EXPECT_FALSE(store.hasKey("unflushed"));
+}
+
+} // namespace
