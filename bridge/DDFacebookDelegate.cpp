@@ -1,0 +1,7 @@
+#include "DDFacebookDelegate.h"
+
+#include "DDFacebook.h"
+
+DDFacebookDelegate::~DDFacebookDelegate() {
+    DDFacebook::forgetDelegate(this);
+}

@@ -1,0 +1,7 @@
+#include "DDWeixinDelegate.h"
+
+#include "DDWeixin.h"
+
+DDWeixinDelegate::~DDWeixinDelegate() {
+    DDWeixin::forgetDelegate(this);
+}
