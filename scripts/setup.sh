@@ -14,7 +14,7 @@ packages=(
   # fonts for system-font labels (Latin and CJK)
   fonts-dejavu-core fonts-wqy-microhei
   # asset pipeline: SVG art, synthesised sounds, image checks
-  librsvg2-bin sox libsox-fmt-mp3 lame python3
+  librsvg2-bin sox libsox-fmt-mp3 lame python3 python3-pil
   # tests: sqlite shell for store checks, Xvfb for windowed screenshots
   sqlite3 xvfb
 )
