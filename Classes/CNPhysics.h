@@ -1,0 +1,77 @@
+#pragma once
+
+#include "CNLineTag.h"
+
+#include "engine/Geometry.h"
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// Fixed time step of every world step, whatever the real frame time, in s (1/60 as a float).
+constexpr float kCNPhysicsTimeStep = 0.016666668f;
+/// Velocity iterations of every world step.
+constexpr int kCNVelocityIterations = 8;
+/// Position iterations of every world step.
+constexpr int kCNPositionIterations = 3;
+/// Gravity of the ride, in m/s² (downwards).
+constexpr float kCNGravity = -10.0f;
+/// Screen units per metre before the UI scale (one metre is 32 units).
+constexpr float kCNUnitsPerMetre = 32.0f;
+/// Box2D body angle (rad, counter-clockwise) to node rotation (degrees, clockwise).
+constexpr float kCNRadiansToRotation = -57.29578f;
+
+/// Part kinds: held (through the node's user data) by every body that takes part in contacts.
+enum CNPartKind : int {
+    kCNPartBike = 1,
+    kCNPartTerrain = 2,
+    kCNPartFrontWheel = 3,
+    kCNPartRearWheel = 4,
+};
+
+/// Settings of every terrain edge fixture.
+struct CNTerrainFixtureDef {
+    /// Friction coefficient.
+    float friction = 4.0f;
+    /// Restitution: the ground does not bounce.
+    float restitution = 0.0f;
+    /// Density in kg/m² (a static body has no mass).
+    float density = 0.0f;
+    /// Collision category of the terrain.
+    std::uint16_t categoryBits = 0x0001;
+    /// Categories the terrain collides with: all.
+    std::uint16_t maskBits = 0xFFFF;
+    /// Collision group (0: none).
+    std::int16_t groupIndex = 0;
+};
+
+/// A level-layer point (screen units) in metres.
+b2Vec2 CNConvertToPhysics(engine::Vec2 point);
+/// A point in metres in level-layer screen units.
+engine::Vec2 CNConvertToScene(b2Vec2 vector);
+/// A Box2D body angle (rad, counter-clockwise) as a node rotation (degrees, clockwise).
+constexpr float CNConvertToRotation(float angle) {
+    return angle * kCNRadiansToRotation;
+}
+
+/// Creates the ride's world: gravity (0, −10) m/s², sleeping off, continuous collision on, with
+/// `listener` (may be null) as its contact listener.
+std::unique_ptr<b2World> CNCreatePhysicsWorld(b2ContactListener* listener);
+
+/// Advances the world by one fixed step (kCNPhysicsTimeStep, 8 velocity, 3 position iterations).
+void CNStepWorld(b2World& world);
+
+/// Creates the static terrain body at the origin with one two-sided edge fixture per segment, in
+/// list order; each fixture's user data holds the segment kind as an integer. `terrainNode`
+/// becomes the body's user data (the node whose user data points at its part kind). Segments
+/// with a non-finite end are left out.
+b2Body* CNCreateTerrainBody(b2World& world, const std::vector<CNLineTag>& lines,
+                            void* terrainNode = nullptr,
+                            const CNTerrainFixtureDef& fixtureDef = CNTerrainFixtureDef());
+
+/// The segment kind a terrain fixture was made from.
+inline std::uint8_t CNSegmentKind(b2Fixture& fixture) {
+    return static_cast<std::uint8_t>(fixture.GetUserData().pointer);
+}
