@@ -1,0 +1,3 @@
+#include "BKDataStage.h"
+
+BKDataStage g_bkAloneScene[kBKSceneCount];

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "BKDataChartboost.h"
+#include "BKDataGame.h"
+#include "BKDataShare.h"
+#include "SHAssert.h"
+#include "SHCacheManager.h"
+#include "SHLanguages.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/UserDefault.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+/// Every game test starts from nothing: a fresh writable directory (stored settings, cache and
+/// JSON files), a resource root of its own, no singletons left from earlier tests, a recording
+/// host and a captured assertion box.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Platform::setCurrent(&m_platform);
+        m_directory = m_platform.writableDirectory();
+        m_resourceRoot = m_directory + "Resources/";
+        std::filesystem::create_directories(m_resourceRoot + "iphone");
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        m_oldResourceRoot = files->getResourceRoot();
+        files->setResourceRoot(m_resourceRoot);
+        resetSingletons();
+        SHSupports::SHCacheManager::shareManager()->setCachePath(m_directory);
+        SHSupports::SHAssert::setHandler(
+            [this](const std::string& text) { m_asserts.push_back(text); });
+        installHost();
+    }
+
+    void TearDown() override {
+        uninstallHost();
+        SHSupports::SHAssert::setHandler({});
+        resetSingletons();
+        engine::FileUtils::getInstance()->setResourceRoot(m_oldResourceRoot);
+        engine::FileUtils::getInstance()->setResourceDirectory("");
+        engine::Platform::setCurrent(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_directory, ignored);
+    }
+
+    static void resetSingletons() {
+        engine::UserDefault::purgeSharedUserDefault();
+        BKDataShare::purgeShareData();
+        BKDataGame::purgeShareGame();
+        BKDataChartboost::purgeShareChartboost();
+        SHLanguages::purgeCurLanguages();
+    }
+
+    static engine::UserDefault* settings() { return engine::UserDefault::sharedUserDefault(); }
+
+    /// Writes a file under the resource root.
+    void writeResource(const std::string& name, const std::string& text) const {
+        std::ofstream(m_resourceRoot + name, std::ios::binary) << text;
+    }
+
+    /// Full path of the cache file of a key ("game.json" …).
+    static std::string cacheFile(const std::string& key) {
+        return SHSupports::SHCacheManager::shareManager()->fullFilePathForURL(key);
+    }
+
+    // Host seam: these are the only places the tests touch the host bridge.
+    void installHost();
+    void uninstallHost();
+    /// Device name the host reports.
+    void setDeviceName(const std::string& name);
+    /// Whether the host has an interstitial ad cached.
+    void setHasCachedInterstitial(bool cached);
+    /// Names of the host calls made so far ("loadChartBoost", "setLocalNotification" …).
+    std::vector<std::string> hostCalls() const;
+    /// Arguments of the last local notification planned: id, seconds, text.
+    struct Notification {
+        int id = 0;
+        int seconds = 0;
+        std::string text;
+    };
+    std::vector<Notification> plannedNotifications() const;
+    std::vector<int> cancelledNotifications() const;
+    void clearHostCalls();
+
+    engine::NullPlatform m_platform;
+    std::string m_directory;
+    std::string m_resourceRoot;
+    std::string m_oldResourceRoot;
+    std::vector<std::string> m_asserts;
+};
