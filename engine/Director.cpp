@@ -1,6 +1,7 @@
 #include "engine/Director.h"
 
 #include "engine/ActionManager.h"
+#include "engine/InputDriver.h"
 #include "engine/Platform.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
@@ -191,6 +192,8 @@ void Director::reset() {
     AutoreleasePool::current().drain();
     m_ended = false;
     m_frameStartHandlers.clear();
+    // Fingers and readings of the last run mean nothing to the next one.
+    InputDriver::getInstance()->clear();
     m_animationInterval = 1.0 / 60;
     m_designHeight = 320;
     m_deltaTime = 0;
@@ -227,7 +230,9 @@ void Director::mainLoop(float dt) {
     m_inMainLoop = true;
     m_deltaTime = dt;
 
-    // (1) Input. Handlers may add or remove handlers: call each one still registered.
+    // (1) Input: what the host and scripts queued since the last frame, then the other
+    // frame-start handlers. Handlers may add or remove handlers: call each one still registered.
+    InputDriver::getInstance()->dispatchPending(dt);
     const auto handlers = m_frameStartHandlers;
     for (const auto& [id, handler] : handlers) {
         const bool registered =

@@ -15,7 +15,7 @@ class Scene;
 class Scheduler;
 
 /// Runs the game's frames and its stack of scenes. One frame (`mainLoop`), in this order:
-///  1. the frame-start handlers (input gathered since the last frame is dispatched there);
+///  1. input gathered since the last frame (InputDriver), then the frame-start handlers;
 ///  2. the scheduler (actions, per-frame updates, timers), unless the director is paused;
 ///  3. a pending scene change takes effect;
 ///  4. the running scene is drawn with Renderer::current();

@@ -1,0 +1,178 @@
+#include "engine/InputDriver.h"
+
+#include "engine/Platform.h"
+#include "engine/TouchDispatcher.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+
+InputDriver* InputDriver::getInstance() {
+    static InputDriver* instance = new InputDriver;
+    return instance;
+}
+
+void InputDriver::queueTouch(TouchPhase phase, int id, Vec2 pixelLocation) {
+    Entry entry;
+    entry.kind = Kind::Touch;
+    entry.phase = phase;
+    entry.id = id;
+    entry.pixelLocation = pixelLocation;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(entry);
+}
+
+void InputDriver::touchBeganInPixels(int id, Vec2 pixelLocation) {
+    queueTouch(TouchPhase::Began, id, pixelLocation);
+}
+
+void InputDriver::touchMovedInPixels(int id, Vec2 pixelLocation) {
+    queueTouch(TouchPhase::Moved, id, pixelLocation);
+}
+
+void InputDriver::touchEndedInPixels(int id, Vec2 pixelLocation) {
+    queueTouch(TouchPhase::Ended, id, pixelLocation);
+}
+
+void InputDriver::touchCancelledInPixels(int id, Vec2 pixelLocation) {
+    queueTouch(TouchPhase::Cancelled, id, pixelLocation);
+}
+
+void InputDriver::keyPressed(KeypadKey key) {
+    Entry entry;
+    entry.kind = Kind::Key;
+    entry.key = key;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(entry);
+}
+
+void InputDriver::accelerated(const Acceleration& acceleration) {
+    Entry entry;
+    entry.kind = Kind::Acceleration;
+    entry.acceleration = acceleration;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(entry);
+}
+
+void InputDriver::touchDown(int id, Vec2 designPoint) {
+    touchBeganInPixels(id, Touch::convertToPixels(designPoint));
+}
+
+void InputDriver::touchMove(int id, Vec2 designPoint) {
+    touchMovedInPixels(id, Touch::convertToPixels(designPoint));
+}
+
+void InputDriver::touchUp(int id, Vec2 designPoint) {
+    touchEndedInPixels(id, Touch::convertToPixels(designPoint));
+}
+
+void InputDriver::touchCancel(int id, Vec2 designPoint) {
+    touchCancelledInPixels(id, Touch::convertToPixels(designPoint));
+}
+
+void InputDriver::tap(Vec2 designPoint, int id) {
+    touchDown(id, designPoint);
+    touchUp(id, designPoint);
+}
+
+void InputDriver::tilt(double x, double y, double z) {
+    accelerated(Acceleration{x, y, z, m_clock});
+}
+
+bool InputDriver::hasPending() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_queue.empty();
+}
+
+void InputDriver::cancelAllTouches() {
+    std::vector<std::pair<int, Vec2>> down;
+    for (const auto& [id, touch] : m_activeTouches) {
+        down.emplace_back(id, touch->getLocationInView());
+    }
+    for (const auto& [id, location] : down) {
+        touchCancelledInPixels(id, location);
+    }
+}
+
+void InputDriver::clear() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.clear();
+    }
+    m_activeTouches.clear();
+    Accelerometer::getInstance()->reset();
+}
+
+void InputDriver::deliverTouches(TouchPhase phase, const std::vector<Entry>& batch) {
+    Touches touches;
+    std::vector<RefPtr<Touch>> keep;
+    for (const Entry& entry : batch) {
+        auto found = m_activeTouches.find(entry.id);
+        if (phase == TouchPhase::Began) {
+            if (found != m_activeTouches.end()) {
+                // A window that loses an end event reuses the id: the old finger is gone.
+                log("InputDriver: touch %d began again while down; the new one replaces it",
+                    entry.id);
+                Touch* old = found->second.get();
+                keep.emplace_back(old);
+                m_activeTouches.erase(found);
+                TouchDispatcher::getInstance()->touchesCancelled({old});
+            }
+            RefPtr<Touch> touch(Touch::create(entry.id, entry.pixelLocation));
+            m_activeTouches.emplace(entry.id, touch);
+            keep.push_back(touch);
+            touches.push_back(touch.get());
+        } else {
+            if (found == m_activeTouches.end()) {
+                continue; // a finger we never saw go down
+            }
+            RefPtr<Touch> touch = found->second;
+            touch->setTouchInfo(entry.id, entry.pixelLocation);
+            keep.push_back(touch);
+            touches.push_back(touch.get());
+            if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+                m_activeTouches.erase(found);
+            }
+        }
+    }
+    TouchDispatcher::getInstance()->dispatch(touches, phase);
+}
+
+void InputDriver::dispatchPending(double elapsedSeconds) {
+    if (elapsedSeconds > 0) {
+        m_clock += elapsedSeconds;
+    }
+    std::vector<Entry> queue;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        queue.swap(m_queue);
+    }
+    std::size_t i = 0;
+    while (i < queue.size()) {
+        const Entry& entry = queue[i];
+        if (entry.kind == Kind::Touch) {
+            // One batch: the same phase, each finger at most once.
+            std::vector<Entry> batch{entry};
+            std::size_t j = i + 1;
+            while (j < queue.size() && queue[j].kind == Kind::Touch &&
+                   queue[j].phase == entry.phase &&
+                   std::none_of(batch.begin(), batch.end(),
+                                [&](const Entry& e) { return e.id == queue[j].id; })) {
+                batch.push_back(queue[j]);
+                ++j;
+            }
+            deliverTouches(entry.phase, batch);
+            i = j;
+        } else if (entry.kind == Kind::Key) {
+            KeypadDispatcher::getInstance()->dispatchKeypad(entry.key);
+            ++i;
+        } else {
+            Accelerometer::getInstance()->receive(entry.acceleration);
+            ++i;
+        }
+    }
+    Accelerometer::getInstance()->update(elapsedSeconds);
+}
+
+} // namespace engine

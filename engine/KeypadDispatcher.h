@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+/// The device keys the game listens to.
+enum class KeypadKey : std::uint8_t { Back, Menu };
+
+/// Something that receives the Back and Menu keys. Both do nothing by default.
+class KeypadDelegate {
+public:
+    virtual ~KeypadDelegate();
+    /// The Back key was pressed (Escape on a desktop).
+    virtual void keyBackClicked();
+    /// The Menu key was pressed.
+    virtual void keyMenuClicked();
+};
+
+/// Hands each key press to every registered handler, in the order they registered. Handlers may
+/// be added or removed while a key is delivered: a removed handler is not called again, an added
+/// one first sees the next key. Reference-counted handlers are retained while registered.
+class KeypadDispatcher {
+public:
+    /// The dispatcher of the main thread.
+    static KeypadDispatcher* getInstance();
+
+    /// Registers a handler once (a second registration is ignored).
+    void addDelegate(KeypadDelegate* delegate);
+    void removeDelegate(KeypadDelegate* delegate);
+    void removeAllDelegates();
+    bool isRegistered(const KeypadDelegate* delegate) const;
+    std::size_t delegateCount() const { return m_handlers.size(); }
+
+    /// Delivers one key press (the input driver calls this at the frame start); true when at
+    /// least one handler got it.
+    bool dispatchKeypad(KeypadKey key);
+
+private:
+    struct Handler;
+
+    KeypadDispatcher() = default;
+
+    std::vector<std::shared_ptr<Handler>> m_handlers;
+};
+
+} // namespace engine
