@@ -37,7 +37,7 @@ void CNLoadAnimation() {
 
 engine::SpriteFrame* CNAddSpriteFrameToCache(const std::string& name) {
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-    if (engine::SpriteFrame* frame = cache->spriteFrameByName(name)) {
+    if (engine::SpriteFrame* frame = cache->findSpriteFrame(name)) {
         return frame;
     }
     engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(name);

@@ -1,5 +1,7 @@
 #include "CNCommon.h"
 
+#include "CNAnimation.h"
+
 #include "BKDataStage.h"
 #include "MXUtility.h"
 
@@ -79,8 +81,7 @@ void writeFirstLaunchArchive() {
 void CNInitData() {
     MXUtility::setResourceDirectory(false);
 
-    // The game's frame animations are registered here (CNLoadAnimation) once the ride brings
-    // them.
+    CNLoadAnimation();
 
     fillSceneTable();
     writeFirstLaunchArchive();

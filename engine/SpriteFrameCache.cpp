@@ -158,9 +158,14 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     m_reportedMissing.erase(name);
 }
 
+SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) const {
+    const auto found = m_frames.find(name);
+    return found != m_frames.end() ? found->second : nullptr;
+}
+
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
-    if (const auto found = m_frames.find(name); found != m_frames.end()) {
-        return found->second;
+    if (SpriteFrame* frame = findSpriteFrame(name)) {
+        return frame;
     }
     if (m_reportedMissing.insert(name).second) {
         log("Sprite frame \"%s\" is not in the sprite-frame cache", name.c_str());

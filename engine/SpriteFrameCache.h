@@ -39,6 +39,8 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     /// The frame of a name, or nullptr (logged once per name).
     SpriteFrame* spriteFrameByName(const std::string& name);
+    /// The frame of a name, or nullptr without a log line (for callers that add missing ones).
+    SpriteFrame* findSpriteFrame(const std::string& name) const;
 
     /// Drops one frame.
     void removeSpriteFrameByName(const std::string& name);
