@@ -50,7 +50,12 @@ struct OrderCase {
 class SchedulerTest : public ::testing::Test {
 protected:
     SchedulerTest() { m_scheduler.setActionManager(&m_actions); }
-    ~SchedulerTest() override { m_scheduler.unscheduleAll(); }
+    ~SchedulerTest() override {
+        m_scheduler.unscheduleAll();
+        m_actions.removeAllActions();
+        // Nodes made with create() wait in the pool until the end of a frame; no frame runs here.
+        AutoreleasePool::current().drain();
+    }
 
     Probe* probe(const std::string& name) {
         m_probes.push_back(RefPtr<Probe>(new Probe(name, m_log)));
