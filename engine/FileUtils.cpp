@@ -345,7 +345,8 @@ std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(const std::s
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) {
+bool FileUtils::writeStringToFile(std::string_view data, const std::string& fullPath,
+                                  bool ownerOnly) {
     if (fullPath.empty()) {
         return false;
     }
@@ -357,9 +358,9 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
         log("Cannot write \"%s\": %s", fullPath.c_str(), std::strerror(errno));
         return false;
     }
-    // mkstemp makes the file private; stored files get the usual permissions.
-    bool ok = ::fchmod(descriptor, 0644) == 0 && writeAll(descriptor, data.data(), data.size()) &&
-              ::fsync(descriptor) == 0;
+    // mkstemp makes the file private; other stored files get the usual permissions.
+    bool ok = ::fchmod(descriptor, ownerOnly ? 0600 : 0644) == 0 &&
+              writeAll(descriptor, data.data(), data.size()) && ::fsync(descriptor) == 0;
     int failure = ok ? 0 : errno;
     if (::close(descriptor) != 0 && ok) {
         ok = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -31,8 +32,11 @@ public:
     /// Whole file as text (binary-safe) or bytes; nullopt when missing or unreadable.
     std::optional<std::string> getStringFromFile(const std::string& path);
     std::optional<std::vector<std::uint8_t>> getDataFromFile(const std::string& path);
-    /// Writes a whole file atomically (temporary file + rename); false on failure.
-    [[nodiscard]] bool writeStringToFile(const std::string& data, const std::string& fullPath);
+    /// Writes a whole file atomically (temporary file + fsync + rename), so a crash leaves the
+    /// old file or the new one; `ownerOnly` makes it readable by the user alone. False (with a
+    /// log line) on failure, and the old file is then untouched.
+    [[nodiscard]] bool writeStringToFile(std::string_view data, const std::string& fullPath,
+                                         bool ownerOnly = false);
 
     /// The platform's writable directory, ending with '/'.
     std::string getWritablePath();

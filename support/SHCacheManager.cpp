@@ -6,9 +6,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,35 +30,6 @@ private:
     engine::FileUtils* m_files;
     bool m_wasNotifying = true;
 };
-
-bool writeAll(int descriptor, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(descriptor, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-// Makes the rename itself durable; a failure here loses nothing, so it is not reported.
-void syncDirectory(const std::string& directory) {
-    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
 
 } // namespace
 
@@ -109,22 +78,11 @@ bool SHCacheManager::getDataForKey(std::string_view key, std::string& text, bool
 
 bool SHCacheManager::writeDataForKey(std::string_view key, const std::uint8_t* bytes,
                                      std::size_t length) const {
-    const std::string path = fullFilePathForURL(key);
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    bool written = writeAll(descriptor, reinterpret_cast<const char*>(bytes), length);
-    // The data must be on disk before the rename publishes it.
-    written = ::fsync(descriptor) == 0 && written;
-    written = ::close(descriptor) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncDirectory(directoryOf(path));
-    return true;
+    // Written beside the old file and renamed over it: a crash leaves the old player record or
+    // the new one, never a torn one.
+    return engine::FileUtils::getInstance()->writeStringToFile(
+        std::string_view(reinterpret_cast<const char*>(bytes), length), fullFilePathForURL(key),
+        true);
 }
 
 bool SHCacheManager::writeDataForKey(std::string_view key, std::string_view text,
