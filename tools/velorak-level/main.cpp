@@ -1,12 +1,28 @@
-// velorak-level: checks a level file and dumps what the game reads from it.
+// velorak-level: checks a level file, dumps what the game reads from it, and draws it.
 
+#include "CNCommon.h"
 #include "CNLevelData.h"
+#include "CNPhysics.h"
+#include "MXBike.h"
+#include "MXDestination.h"
+#include "MXTerrain.h"
+#include "SHAssert.h"
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/Sound.h"
+#include "engine/UserDefault.h"
+#include "engine/backends/GLContext.h"
+#include "engine/backends/GLES2Renderer.h"
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -19,10 +35,25 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitProblems = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitNoRenderer = 3;
+
+/// Default height of a rendered level, in pixels.
+constexpr int kDefaultRenderHeight = 480;
+/// Widest picture the renderer is asked for, in pixels.
+constexpr int kMaxRenderWidth = 8192;
+/// Room around the level's segments in a rendered picture, in level units.
+constexpr float kRenderMargin = 64;
+/// Sky behind the rendered level.
+constexpr engine::Color4F kRenderSky{0.55f, 0.75f, 0.95f, 1};
+
+/// The render command's GL context, kept to the end of the process.
+engine::GLContext* g_renderContext = nullptr;
 
 void printHelp(std::FILE* out) {
     std::fputs("usage: velorak-level [--resources DIR] check FILE\n"
                "       velorak-level [--resources DIR] dump FILE\n"
+               "       velorak-level [--resources DIR] [--scene N] [--height PX] render FILE "
+               "[OUT.png]\n"
                "\n"
                "Checks and inspects Velorak level files (level<scene><level>.plist).\n"
                "\n"
@@ -34,6 +65,13 @@ void printHelp(std::FILE* out) {
                "  dump FILE   prints the level as the game loads it, as JSON: tag, main and pit\n"
                "              segments, start, finish, finish kind, and where the flag and the\n"
                "              bike are placed. Problems go to standard error.\n"
+               "  render FILE [OUT.png]\n"
+               "              draws the whole level with the game's renderer (offscreen GL ES 2)\n"
+               "              into a PNG (default: FILE with .png): terrain, finish flag and the\n"
+               "              bike at the start. Exits 3 when no GL ES 2 context can be made.\n"
+               "  --scene N        scene whose terrain pictures are used (default: from the\n"
+               "                   file name level<scene><level>.plist, else 0)\n"
+               "  --height PX      height of the rendered picture (default 480)\n"
                "\n"
                "FILE is a path, or a resource name looked up in the resources.\n"
                "  --resources DIR  resource root to look names up in\n"
@@ -148,10 +186,144 @@ int dump(const std::string& file, const CNLevelData& data) {
     return kExitOk;
 }
 
+// Scene of a level file name "level<scene><level>.plist", or 0.
+int sceneOfFile(const std::string& file) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    if (name.size() > 5 && name.compare(0, 5, "level") == 0 && name[5] >= '0' &&
+        name[5] < '0' + kCNSceneAmount) {
+        return name[5] - '0';
+    }
+    return 0;
+}
+
+// The level as the ride builds it (terrain, flag, bike at the start), drawn whole into one
+// picture by the game's GL ES 2 renderer on an offscreen surface.
+int render(const std::string& file, const CNLevelData& data, std::string out, int scene,
+           int height) {
+    for (const CNLevelProblem& problem : data.problems) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), describe(problem).c_str());
+        if (problem.kind == CNLevelProblemKind::FileUnreadable) {
+            return kExitProblems;
+        }
+    }
+    if (out.empty()) {
+        out = std::filesystem::path(file).replace_extension(".png").string();
+    }
+    // What the picture spans: every segment, down to the bottom of the world.
+    float minX = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    auto cover = [&](engine::Vec2 p) {
+        minX = any ? std::min(minX, p.x) : p.x;
+        maxX = any ? std::max(maxX, p.x) : p.x;
+        maxY = any ? std::max(maxY, p.y) : p.y;
+        any = true;
+    };
+    for (const CNLineTag& line : data.mainLines) {
+        cover(line.start);
+        cover(line.end);
+    }
+    if (data.flagPosition) {
+        cover(*data.flagPosition + engine::Vec2{0, 64});
+    }
+    if (data.bikePosition) {
+        cover(*data.bikePosition + engine::Vec2{0, 48});
+    }
+    if (!any) {
+        std::fprintf(stderr, "%s: nothing to draw\n", file.c_str());
+        return kExitProblems;
+    }
+    minX -= kRenderMargin;
+    maxX += kRenderMargin;
+    maxY = std::max(maxY, 0.0f) + kRenderMargin;
+    const float spanX = maxX - minX;
+    const float spanY = maxY;
+    const int pixelsHigh = height;
+    const int pixelsWide =
+        std::clamp(static_cast<int>(std::lround(height * spanX / spanY)), 16, kMaxRenderWidth);
+
+    engine::GLContext::Options options;
+    options.title = "velorak-level";
+    options.width = pixelsWide;
+    options.height = pixelsHigh;
+    options.headless = true;
+    options.resizable = false;
+    options.vsync = false;
+    std::string error;
+    std::unique_ptr<engine::GLContext> context = engine::GLContext::create(options, &error);
+    if (context == nullptr) {
+        std::fprintf(stderr, "velorak-level: no GL ES 2 context: %s\n", error.c_str());
+        return kExitNoRenderer;
+    }
+    const engine::Size pixels = context->drawableSizeInPixels();
+    engine::NullPlatform platform;
+    platform.setWindowSizeInPixels(pixels);
+    engine::Platform::setCurrent(&platform);
+    engine::NullSound sound;
+    engine::Sound::setCurrent(&sound);
+    SHSupports::SHAssert::setHandler({[](const std::string&) {}});
+    CNInitData(); // the scenes' picture names
+
+    int status = kExitOk;
+    {
+        engine::GLES2Renderer renderer(*context);
+        if (!renderer.isReady()) {
+            std::fprintf(stderr, "velorak-level: renderer: %s\n", renderer.lastError().c_str());
+            status = kExitNoRenderer;
+        } else {
+            const engine::Size win = engine::Director::getInstance()->getWinSize();
+            const float fit = std::min(win.width / spanX, win.height / spanY);
+            engine::Scene* root = engine::Scene::create();
+            root->retain();
+            engine::Node* level = engine::Node::create();
+            level->setScale(fit);
+            level->setPosition(-minX * fit, 0);
+            root->addChild(level);
+            std::unique_ptr<b2World> world = CNCreatePhysicsWorld(nullptr);
+            if (data.flagPosition) {
+                MXDestination* flag = MXDestination::create(data.finishKind);
+                flag->setPosition(*data.flagPosition);
+                level->addChild(flag, 0);
+            }
+            if (MXTerrain* terrain =
+                    MXTerrain::create(nullptr, data.mainLines, std::clamp(scene, 0, 3))) {
+                level->addChild(terrain, 0);
+            }
+            if (data.bikePosition) {
+                if (MXBike* bike = MXBike::create(*world, *data.bikePosition, 1, 1, nullptr)) {
+                    level->addChild(bike, 1);
+                }
+            }
+            renderer.beginFrame(win, kRenderSky);
+            root->visit(renderer, engine::AffineTransform::identity());
+            renderer.endFrame();
+            if (!renderer.saveFrame(out)) {
+                std::fprintf(stderr, "velorak-level: %s: cannot be written\n", out.c_str());
+                status = kExitProblems;
+            } else {
+                std::printf("%s: %dx%d\n", out.c_str(), int(pixels.width), int(pixels.height));
+            }
+            root->removeAllChildren();
+            root->release();
+        }
+    }
+    engine::Director::getInstance()->reset();
+    engine::UserDefault::purgeSharedUserDefault();
+    engine::Sound::setCurrent(nullptr);
+    engine::Platform::setCurrent(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(platform.writableDirectory(), ignored);
+    // Mesa's EGL keeps a little memory from every context it tears down; the context lives
+    // until the process ends, as it does in the host.
+    g_renderContext = context.release();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string resources;
+    int scene = -1;
+    int height = kDefaultRenderHeight;
     int arg = 1;
     for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {
         const std::string option = argv[arg];
@@ -161,19 +333,32 @@ int main(int argc, char** argv) {
         }
         if (option == "--resources" && arg + 1 < argc) {
             resources = argv[++arg];
+        } else if (option == "--scene" && arg + 1 < argc) {
+            scene = std::atoi(argv[++arg]);
+            if (scene < 0 || scene >= kCNSceneAmount) {
+                std::fprintf(stderr, "velorak-level: --scene takes 0 to %d\n", kCNSceneAmount - 1);
+                return kExitUsage;
+            }
+        } else if (option == "--height" && arg + 1 < argc) {
+            height = std::atoi(argv[++arg]);
+            if (height < 16 || height > 4096) {
+                std::fputs("velorak-level: --height takes 16 to 4096\n", stderr);
+                return kExitUsage;
+            }
         } else {
             std::fprintf(stderr, "velorak-level: unknown option %s\n\n", option.c_str());
             printHelp(stderr);
             return kExitUsage;
         }
     }
-    if (argc - arg != 2) {
+    const std::string command = arg < argc ? argv[arg] : "";
+    const int operands = argc - arg - 1;
+    if (operands != 1 && !(command == "render" && operands == 2)) {
         printHelp(stderr);
         return kExitUsage;
     }
-    const std::string command = argv[arg];
     const std::string file = argv[arg + 1];
-    if (command != "check" && command != "dump") {
+    if (command != "check" && command != "dump" && command != "render") {
         std::fprintf(stderr, "velorak-level: unknown command %s\n\n", command.c_str());
         printHelp(stderr);
         return kExitUsage;
@@ -185,5 +370,9 @@ int main(int argc, char** argv) {
         files->setResourceRoot(resources);
     }
     const CNLevelData data = CNLoadLevelFile(resolve(file));
+    if (command == "render") {
+        return render(file, data, operands == 2 ? argv[arg + 2] : std::string(),
+                      scene >= 0 ? scene : sceneOfFile(file), height);
+    }
     return command == "check" ? check(file, data) : dump(file, data);
 }
