@@ -471,4 +471,13 @@ std::string UserDefault::dumpAsText() {
     return text;
 }
 
+std::vector<std::string> UserDefault::keys() {
+    std::vector<std::string> names;
+    names.reserve(m_impl->values.size());
+    for (const auto& entry : m_impl->values) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -44,6 +45,8 @@ public:
 
     /// Every key and its value as text, sorted by key (for the save inspector).
     std::string dumpAsText();
+    /// Every key that holds a value, sorted (for the save inspector).
+    std::vector<std::string> keys();
 
     /// Full path of the database file.
     const std::string& getPath() const { return m_path; }

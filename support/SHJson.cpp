@@ -68,6 +68,43 @@ template <typename Integer> Integer integerOf(const Json::Value& value, Integer 
     }
 }
 
+bool holdsInfinity(const Json::Value& value) {
+    if (value.isArray() || value.isObject()) {
+        for (const Json::Value& child : value) {
+            if (holdsInfinity(child)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return value.type() == Json::realValue && std::isinf(value.asDouble());
+}
+
+void replaceInfinities(Json::Value& value) {
+    if (value.isArray() || value.isObject()) {
+        for (Json::Value& child : value) {
+            replaceInfinities(child);
+        }
+    } else if (value.type() == Json::realValue && std::isinf(value.asDouble())) {
+        value = std::copysign(DBL_MAX, value.asDouble());
+    }
+}
+
+// jsoncpp writes an infinite real as 1e+9999, which no JSON reader (jsoncpp's own included)
+// reads back: a record holding one, such as an out-of-range float read leniently from a file,
+// would be saved as a file the game cannot read again. Infinities are written as the largest
+// finite double of their sign instead, which reads back and narrows to the same float. NaN is
+// already written as null, which reads as the default.
+template <typename Write>
+std::string writtenWithFiniteReals(const Json::Value& value, Write write) {
+    if (!holdsInfinity(value)) {
+        return write(value);
+    }
+    Json::Value finite = value;
+    replaceInfinities(finite);
+    return write(finite);
+}
+
 } // namespace
 
 std::optional<Json::Value> SHJson::parse(std::string_view text, std::string* error) {
@@ -101,22 +138,26 @@ std::optional<Json::Value> SHJson::parse(std::string_view text, std::string* err
 // escape non-ASCII text and replace bytes that are not UTF-8 by U+FFFD, so a text would not read
 // back as it was written: a protected-store value would then fail its digest.
 std::string SHJson::styledString(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["emitUTF8"] = true;
-    std::string text = value.hasComment(Json::commentBefore) ? "\n" : "";
-    text += Json::writeString(builder, value);
-    text += '\n';
-    return text;
+    return writtenWithFiniteReals(value, [](const Json::Value& finite) {
+        Json::StreamWriterBuilder builder;
+        builder["emitUTF8"] = true;
+        std::string text = finite.hasComment(Json::commentBefore) ? "\n" : "";
+        text += Json::writeString(builder, finite);
+        text += '\n';
+        return text;
+    });
 }
 
 std::string SHJson::fastString(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["emitUTF8"] = true;
-    builder["indentation"] = "";
-    builder["commentStyle"] = "None";
-    std::string text = Json::writeString(builder, value);
-    text += '\n';
-    return text;
+    return writtenWithFiniteReals(value, [](const Json::Value& finite) {
+        Json::StreamWriterBuilder builder;
+        builder["emitUTF8"] = true;
+        builder["indentation"] = "";
+        builder["commentStyle"] = "None";
+        std::string text = Json::writeString(builder, finite);
+        text += '\n';
+        return text;
+    });
 }
 
 int SHJson::asInt(const Json::Value& value, int defaultValue) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -172,4 +173,24 @@ TEST(SHJsonTest, WrittenTextsKeepEveryByteOfTheirStrings) {
     Json::Value value(Json::objectValue);
     value["nick"] = "Ren\xc3\xa9";
     EXPECT_EQ(SHJson::fastString(value), "{\"nick\":\"Ren\xc3\xa9\"}\n");
+}
+
+TEST(SHJsonTest, InfinitiesAreWrittenAsTextThatReadsBack) {
+    // An out-of-range float read leniently becomes an infinity; jsoncpp alone would write it as
+    // 1e+9999, which does not parse, and the next read of the file would lose the whole record.
+    Json::Value value(Json::objectValue);
+    value["frozenSwitches"] = SHJson::asFloat(Json::Value("1e60"));
+    value["list"].append(-std::numeric_limits<double>::infinity());
+    value["list"].append(std::numeric_limits<double>::quiet_NaN());
+    value["plain"] = 2.5;
+    for (const std::string& written : {SHJson::fastString(value), SHJson::styledString(value)}) {
+        const Json::Value back = parsed(written);
+        EXPECT_EQ(SHJson::getFloat(back, "frozenSwitches"), std::numeric_limits<float>::infinity())
+            << written;
+        EXPECT_EQ(SHJson::asDouble(SHJson::element(back["list"], 0)), -DBL_MAX) << written;
+        EXPECT_TRUE(SHJson::element(back["list"], 1).isNull()) << written;
+        EXPECT_EQ(SHJson::getDouble(back, "plain"), 2.5) << written;
+    }
+    // The value written from stays as it was.
+    EXPECT_TRUE(std::isinf(value["frozenSwitches"].asDouble()));
 }

@@ -1,0 +1,347 @@
+// Black-box tests of the velorak-save tool: a writable directory made by the game's own code,
+// the tool's output read back, and the directory checked to be untouched.
+
+#include "BKDataChartboost.h"
+#include "BKDataGame.h"
+#include "CNCommon.h"
+#include "MXInfo.h"
+#include "SHAES.h"
+#include "SHCacheManager.h"
+#include "SHUserDefault.h"
+#include "VelorakBuildSettings.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/UserDefault.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+    std::string errors;
+};
+
+std::string fileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What a directory holds: every name with its bytes and modification time.
+using Snapshot = std::map<std::string, std::pair<std::string, fs::file_time_type>>;
+
+Snapshot snapshot(const fs::path& directory) {
+    Snapshot files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        files[entry.path().filename().string()] = {fileText(entry.path()), entry.last_write_time()};
+    }
+    return files;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Where the game keeps a file of a writable directory.
+fs::path savedFileOf(const std::string& save, const char* fileName) {
+    return fs::path(save) / SHSupports::SHCacheManager::keyForURL(fileName);
+}
+
+// Leaves the settings database as a crash in the middle of a flush does: a child rewrites every
+// value in a transaction too big for its page cache, so pages reach the file, and dies before
+// the commit. The journal left behind is hot.
+void leaveHotJournal(const std::string& save) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open((save + "UserDefault.sqlite").c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db,
+                         "PRAGMA cache_size=1; BEGIN; UPDATE settings SET value = "
+                         "'interrupted' || hex(zeroblob(200));",
+                         nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(save + "UserDefault.sqlite-journal"));
+}
+
+// The first output line that starts with prefix, or "" when there is none.
+std::string lineStartingWith(const std::string& text, const std::string& prefix) {
+    for (const std::string& line : lines(text)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
+class VelorakSaveToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("velorak-save-tool-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "save");
+        m_save = (m_dir / "save").string() + "/";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(m_dir / "save", fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_dir, ignored);
+    }
+
+    // A directory as the game leaves it: first-launch archive, some progress, both files and
+    // the protected store (one entry edited by hand).
+    void makeSave() {
+        engine::NullPlatform platform(m_save);
+        engine::Platform::setCurrent(&platform);
+        engine::FileUtils::getInstance()->setPopupNotify(false);
+        SHSupports::SHCacheManager::shareManager()->setCachePath(m_save);
+        CNInitData();
+        MXInfo::setStarNumOfLevel(0, 0, 3);
+        MXInfo::setBestTimeOfLevel(0, 0, 754);
+        MXInfo::unlockLevel(0, 1);
+        MXInfo::setStarNumOfLevel(0, 1, 1);
+        MXInfo::setBestTimeOfLevel(0, 1, 3600);
+
+        SHSupports::SHUserDefault::sharedUserDefault()->setStringForKey("SANDBOX_DEVICE_ID",
+                                                                        "device-1234");
+        std::string edited = SHSupports::SHUserDefault::makeEntry("5");
+        edited.replace(edited.find("\"5\""), 3, "\"9\"");
+        engine::UserDefault::sharedUserDefault()->setStringForKey("SANDBOX_EDITED", edited);
+        SHSupports::SHUserDefault::sharedUserDefault()->flush();
+
+        BKDataGame game;
+        game.nick = "Rider";
+        game.lives = 3;
+        game.motos = {1, 4};
+        ASSERT_TRUE(game.flush());
+        BKDataChartboost chartboost;
+        chartboost.switches = 3;
+        ASSERT_TRUE(chartboost.flush());
+
+        // The protected store flushes the engine's store as it goes, so it goes first.
+        SHSupports::SHUserDefault::purgeSharedUserDefault();
+        engine::UserDefault::purgeSharedUserDefault();
+        engine::Platform::setCurrent(nullptr);
+    }
+
+    fs::path savedFile(const char* fileName) const { return savedFileOf(m_save, fileName); }
+
+    // Runs the tool (arguments quoted for the shell) with input on its standard input.
+    ToolRun runTool(const std::vector<std::string>& args, const std::string& input = {}) {
+        const fs::path in = m_dir / "stdin";
+        const fs::path err = m_dir / "stderr";
+        writeFile(in, input);
+        std::string command = std::string("'") + VELORAK_SAVE_TOOL + "'";
+        for (const std::string& arg : args) {
+            command += " '" + arg + "'";
+        }
+        command += " < '" + in.string() + "' 2> '" + err.string() + "'";
+        ToolRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return run;
+        }
+        std::array<char, 4096> buffer{};
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            run.output.append(buffer.data(), n);
+        }
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.errors = fileText(err);
+        return run;
+    }
+
+    fs::path m_dir;
+    std::string m_save;
+};
+
+} // namespace
+
+TEST_F(VelorakSaveToolTest, ShowPrintsSettingsProgressFilesAndProtectedStore) {
+    makeSave();
+    const ToolRun run = runTool({"show", m_save});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string& out = run.output;
+
+    EXPECT_NE(out.find("\nlevel000Star (int) = 3\n"), std::string::npos);
+    EXPECT_NE(out.find("\nmxArchiveVersion (int) = 1\n"), std::string::npos);
+
+    // Level rows across tracks and scenes: seconds are rounded to hundredths from frames.
+    for (const char* row : {"0-00   1-1    open   3     12.57 s (754 frames)",
+                            "0-01   1-2    open   1     60.00 s (3600 frames)",
+                            "0-02   1-3    open   0     -", "0-10   1-11   locked 0     -",
+                            "0-11   1-S1   open   0     -", "1-00   2-1    locked 0     -",
+                            "1-01   2-S1   open   0     -", "3-29   4-S15  open   0     -"}) {
+        const std::string prefix = std::string(row).substr(0, 5);
+        EXPECT_EQ(lineStartingWith(out, prefix), row);
+    }
+
+    const std::size_t game = out.find("== game.json (");
+    const std::size_t chartboost = out.find("== chartboost.json (");
+    ASSERT_NE(game, std::string::npos);
+    ASSERT_NE(chartboost, std::string::npos);
+    const std::string gameSection = out.substr(game, chartboost - game);
+    EXPECT_NE(gameSection.find(SHSupports::SHCacheManager::keyForURL("game.json")),
+              std::string::npos);
+    EXPECT_NE(gameSection.find("\"nick\":\"Rider\""), std::string::npos) << gameSection;
+    EXPECT_NE(gameSection.find("read as: {"), std::string::npos) << gameSection;
+    EXPECT_NE(gameSection.find("\"motos\":[1,4]"), std::string::npos) << gameSection;
+    EXPECT_NE(out.find("\"switches\":3", chartboost), std::string::npos);
+
+    EXPECT_NE(out.find("\nSANDBOX_DEVICE_ID: verified = device-1234\n"), std::string::npos);
+    EXPECT_NE(out.find("\nSANDBOX_EDITED: TAMPERED"), std::string::npos);
+}
+
+TEST_F(VelorakSaveToolTest, ShowNeverChangesTheDirectoryItInspects) {
+    // What the game itself would repair or move aside: a damaged database, a file written with
+    // another key, a cut-off file.
+    struct Case {
+        const char* name;
+        void (*damage)(const std::string& save);
+        int exitCode;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"intact", [](const std::string&) {}, 0, "\nlevel000Star (int) = 3\n"},
+        // Opened in place, this one would be rolled back in the directory itself.
+        {"flush interrupted by a crash", leaveHotJournal, 0, "\nlevel000Star (int) = 3\n"},
+        {"damaged database",
+         [](const std::string& save) {
+             writeFile(fs::path(save) / "UserDefault.sqlite",
+                       "SQLite format 3" + std::string(4000, '\x5a'));
+         },
+         1, "(damaged: "},
+        {"foreign key",
+         [](const std::string& save) {
+             writeFile(
+                 savedFileOf(save, "game.json"),
+                 SHSupports::SHAES::encrypt("{\"lives\":1}", "another key", "0000000000000000"));
+         },
+         1, "(not JSON: "},
+        {"cut-off file",
+         [](const std::string& save) {
+             const fs::path path = savedFileOf(save, "chartboost.json");
+             writeFile(path, fileText(path).substr(0, 5));
+         },
+         1, "(not JSON: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_save);
+        fs::create_directories(m_save);
+        makeSave();
+        c.damage(m_save);
+        const Snapshot before = snapshot(m_save);
+        const ToolRun run = runTool({"show", m_save});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output.substr(0, 2000);
+        EXPECT_TRUE(snapshot(m_save) == before);
+    }
+}
+
+TEST_F(VelorakSaveToolTest, BadDirectoriesFailWithAClearMessage) {
+    writeFile(m_dir / "plain-file", "x");
+    struct Case {
+        std::string directory;
+        const char* message;
+    };
+    std::vector<Case> cases = {{(m_dir / "missing").string(), "no such directory"},
+                               {(m_dir / "plain-file").string(), "not a directory"}};
+    // Permissions do not stop root.
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(m_save.c_str(), 0), 0);
+        cases.push_back({m_save, "cannot read the directory"});
+    }
+    for (const Case& c : cases) {
+        const ToolRun run = runTool({"show", c.directory});
+        EXPECT_EQ(run.exitCode, 1) << c.directory;
+        EXPECT_NE(run.errors.find(c.directory + ": " + c.message), std::string::npos) << run.errors;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+}
+
+TEST_F(VelorakSaveToolTest, EncodingsAreTheGames) {
+    makeSave();
+    EXPECT_EQ(runTool({"md5", ""}).output, "d41d8cd98f00b204e9800998ecf8427e\n");
+    EXPECT_EQ(runTool({"md5", "game.json"}).output,
+              SHSupports::SHCacheManager::keyForURL("game.json") + "\n");
+
+    const std::string text = "{\"nick\":\"x\"}";
+    const ToolRun encrypted = runTool({"encrypt"}, text);
+    EXPECT_EQ(encrypted.exitCode, 0);
+    EXPECT_EQ(encrypted.output, SHSupports::SHAES::encrypt(text, velorak::settings::kFileKey,
+                                                           velorak::settings::kFileIv));
+    const ToolRun decrypted = runTool({"decrypt"}, fileText(savedFile("game.json")));
+    EXPECT_EQ(decrypted.exitCode, 0);
+    EXPECT_NE(decrypted.output.find("\"nick\":\"Rider\""), std::string::npos);
+    EXPECT_EQ(runTool({"decrypt"}, "short").exitCode, 1);
+
+    struct Base64Case {
+        const char* direction;
+        std::string input;
+        std::string output;
+    };
+    const Base64Case cases[] = {
+        {"encode", "hello?", "aGVsbG8_\n"},
+        {"encode", std::string("\xfb\xff", 2), "-_8=\n"},
+        {"decode", "aGVsbG8_", "hello?"},
+        // The decoder meets "+" (the standard alphabet) as the end of its input.
+        {"decode", "aGVs+bG8", "hel"},
+        {"decode", "aGVsbA==bG8", "hell"},
+        {"decode", "aGVsbG8_\n", "hello?"},
+    };
+    for (const Base64Case& c : cases) {
+        const ToolRun run = runTool({"b64", c.direction}, c.input);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, c.output) << c.direction << " " << c.input;
+    }
+}
+
+TEST_F(VelorakSaveToolTest, UsageErrorsAndHelp) {
+    const ToolRun help = runTool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("usage: velorak-save show DIR"), std::string::npos);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"show"}, {"frobnicate"}, {"b64", "sideways"}, {"md5"}}) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(run.errors.find("usage:"), std::string::npos);
+    }
+}
