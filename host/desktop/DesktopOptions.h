@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What the `velorak` command line asks for. Parsing never exits the program: errors come back
+/// as text for the caller to print.
+struct DesktopOptions {
+    /// Window width in screen coordinates.
+    int width = 960;
+    /// Window height in screen coordinates.
+    int height = 640;
+    /// Start in desktop-sized full screen (F11 toggles it while running).
+    bool fullscreen = false;
+    /// Render headless and write the last frame to this PNG file (empty: play normally).
+    std::string screenshotPath;
+    /// Frames to run before quitting; 0 runs until the player quits (a screenshot needs at least
+    /// one, default kDefaultScreenshotFrames).
+    int frames = 0;
+    /// Writable directory (stored settings, the game's files); empty: the user's data directory.
+    std::string dataDirectory;
+    /// Scene to show; "sample" until the game's own scenes exist.
+    std::string scene = "sample";
+    /// --help was given.
+    bool help = false;
+
+    /// Frames a screenshot run renders when --frames is not given (one second of play).
+    static constexpr int kDefaultScreenshotFrames = 60;
+    /// Largest window side accepted by --size, in screen coordinates.
+    static constexpr int kMaxWindowSide = 16384;
+    /// Smallest window side accepted by --size.
+    static constexpr int kMinWindowSide = 64;
+    /// Most frames --frames accepts (about 4.6 hours at 60 fps).
+    static constexpr int kMaxFrames = 1000000;
+
+    /// Parses the arguments after the program name; on failure `error` says what is wrong.
+    static std::optional<DesktopOptions> parse(const std::vector<std::string>& arguments,
+                                               std::string& error);
+    /// The text --help prints.
+    static std::string helpText();
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/Application.h"
+
+/// The application the host runs until the game's own exists: it sets the director up as the
+/// game's start-up does (design height 320, 60 frames per second) and shows the sample scene.
+/// Going to the background stops the frames and pauses the music; coming back resumes both.
+class SampleApplication : public engine::Application {
+public:
+    /// Background music of the sample scene.
+    static constexpr const char* kMusic = "main_bg.mp3";
+    /// Music volume, 0–1 (the sample should not drown out the room).
+    static constexpr float kMusicVolume = 0.5f;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

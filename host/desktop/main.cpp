@@ -1,0 +1,32 @@
+// velorak: the game on a desktop (window, input, sound and the host's services), or a headless
+// screenshot of it.
+
+#include "DesktopApp.h"
+#include "DesktopOptions.h"
+#include "SampleApplication.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kUsageError = 2;
+}
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    const std::optional<DesktopOptions> options = DesktopOptions::parse(arguments, error);
+    if (!options) {
+        std::fprintf(stderr, "velorak: %s\n", error.c_str());
+        return kUsageError;
+    }
+    if (options->help) {
+        std::fputs(DesktopOptions::helpText().c_str(), stdout);
+        return 0;
+    }
+    // Until the game's own scenes exist, every scene name shows the sample.
+    DesktopApp app(*options, [] { return std::make_unique<SampleApplication>(); });
+    return app.run();
+}
