@@ -285,26 +285,33 @@ void MXTerrain::drawLayer(engine::Renderer& renderer, const Layer& layer,
             m_visible.push_back(i);
         }
     }
-    // Overlapping pieces draw in the level's order.
-    std::sort(m_visible.begin(), m_visible.end());
+    // Overlapping pieces draw in the level's order. Pieces laid left to right are found in that
+    // order already.
+    if (!std::is_sorted(m_visible.begin(), m_visible.end())) {
+        std::sort(m_visible.begin(), m_visible.end());
+    }
 
     m_strip.clear();
+    // The joining vertex is kept here rather than read back from the strip: reading a vertex
+    // just written stalls the store and cost a third of this loop.
+    engine::Vertex joint;
     for (const std::uint32_t i : m_visible) {
         const MXTerrainQuad& quad = layer.quads[i];
-        engine::Vertex first = quad[0];
-        first.position = transform.apply(first.position);
+        engine::Vertex v = quad[0];
+        v.position = transform.apply(v.position);
         if (!m_strip.empty()) {
             // Two repeated vertices join the quads with zero-area triangles; the quad then starts
             // on an even index again, so every quad keeps its winding.
-            m_strip.push_back(m_strip.back());
-            m_strip.push_back(first);
+            m_strip.push_back(joint);
+            m_strip.push_back(v);
         }
-        m_strip.push_back(first);
+        m_strip.push_back(v);
         for (std::size_t k = 1; k < quad.size(); ++k) {
-            engine::Vertex v = quad[k];
+            v = quad[k];
             v.position = transform.apply(v.position);
             m_strip.push_back(v);
         }
+        joint = v;
     }
     if (!m_strip.empty()) {
         renderer.drawTriangleStrip(layer.texture, m_strip.data(), m_strip.size(),
