@@ -12,6 +12,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
+#include "engine/Ref.h"
 #include "engine/UserDefault.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,8 @@ protected:
         m_save = (m_dir / "save").string() + "/";
     }
     void TearDown() override {
+        // The game's start-up data makes autoreleased objects; no frame drains them here.
+        engine::AutoreleasePool::current().drain();
         std::error_code ignored;
         fs::permissions(m_dir / "save", fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(m_dir, ignored);
