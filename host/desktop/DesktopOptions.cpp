@@ -1,5 +1,9 @@
 #include "DesktopOptions.h"
 
+#include "BKDefaults.h"
+#include "CNCommon.h"
+#include "MXApplication.h"
+
 #include <charconv>
 #include <cstddef>
 #include <system_error>
@@ -31,6 +35,8 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
                                                     std::string& error) {
     DesktopOptions options;
     bool framesGiven = false;
+    std::string raceOption; // "--race" or "--watch" once one was given
+    bool sampleGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         // Options that take a value accept both "--name value" and "--name=value".
@@ -107,14 +113,71 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
                 return std::nullopt;
             }
             if (*value != "sample") {
-                error = "unknown scene '" + *value + "' (known: sample)";
+                error =
+                    "unknown scene '" + *value + "' (known: sample; a race is --race SCENE LEVEL)";
                 return std::nullopt;
             }
-            options.scene = *value;
+            sampleGiven = true;
+        } else if (name == "--race" || name == "--watch") {
+            if (!raceOption.empty()) {
+                error = name + " and " + raceOption + " cannot both be given";
+                return std::nullopt;
+            }
+            raceOption = name;
+            // SCENE LEVEL: the first may also follow an '='.
+            if (!takeValue()) {
+                return std::nullopt;
+            }
+            const std::string sceneText = *value;
+            if (i + 1 >= arguments.size()) {
+                error = name + " wants SCENE LEVEL";
+                return std::nullopt;
+            }
+            const std::string levelText = arguments[++i];
+            int scene = 0;
+            if (!parseInt(sceneText, scene) || scene < 0 || scene >= kCNSceneAmount) {
+                error = name + " wants a scene 0 to " + std::to_string(kCNSceneAmount - 1) +
+                        " (got '" + sceneText + "')";
+                return std::nullopt;
+            }
+            int level = 0;
+            if (!parseInt(levelText, level) || level < 0 || level >= kCNLevelAmount[scene]) {
+                error = name + " wants a level 0 to " + std::to_string(kCNLevelAmount[scene] - 1) +
+                        " in scene " + std::to_string(scene) + " (got '" + levelText + "')";
+                return std::nullopt;
+            }
+            options.raceScene = scene;
+            options.raceLevel = level;
+            options.watch = name == "--watch";
+        } else if (name == "--bike" || name == "--rider") {
+            if (!takeValue()) {
+                return std::nullopt;
+            }
+            const bool bike = name == "--bike";
+            const int last =
+                static_cast<int>(bike ? BKDefaults::kMotoCount : BKDefaults::kRoleCount);
+            int id = 0;
+            if (!parseInt(*value, id) || id < 1 || id > last) {
+                error =
+                    name + " wants an id 1 to " + std::to_string(last) + " (got '" + *value + "')";
+                return std::nullopt;
+            }
+            (bike ? options.bike : options.rider) = id;
         } else {
             error = "unknown argument '" + argument + "' (try --help)";
             return std::nullopt;
         }
+    }
+    if (sampleGiven) {
+        if (!raceOption.empty()) {
+            error = "--scene sample and " + raceOption + " cannot both be given";
+            return std::nullopt;
+        }
+        if (options.bike || options.rider) {
+            error = "--bike and --rider choose for a race, not for --scene sample";
+            return std::nullopt;
+        }
+        options.show = Show::Sample;
     }
     if (!options.screenshotPath.empty() && !framesGiven) {
         options.frames = kDefaultScreenshotFrames;
@@ -122,28 +185,50 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
     return options;
 }
 
+MXLaunchRace DesktopOptions::launchRace() const {
+    MXLaunchRace race;
+    race.sceneIndex = raceScene;
+    race.levelIndex = raceLevel;
+    race.cameraMode = watch ? kMXCameraModeWatch : kMXCameraModeRide;
+    if (bike) {
+        race.motoId = static_cast<unsigned>(*bike);
+    }
+    if (rider) {
+        race.roleId = static_cast<unsigned>(*rider);
+    }
+    return race;
+}
+
 std::string DesktopOptions::helpText() {
-    return "usage: velorak [--size WxH] [--fullscreen] [--data DIR] [--scene NAME]\n"
-           "       velorak --screenshot FILE [--frames N] [--size WxH] [--data DIR] "
-           "[--scene NAME]\n"
+    return "usage: velorak [--race SCENE LEVEL | --watch SCENE LEVEL | --scene sample]\n"
+           "               [--bike N] [--rider N] [--size WxH] [--fullscreen] [--data DIR]\n"
+           "       velorak ... --screenshot FILE [--frames N]\n"
            "\n"
            "Plays Velorak in a window (960x640 unless --size says otherwise; it can be resized).\n"
+           "Without --race, --watch or --scene it opens the race of scene 0, level 0. A race\n"
+           "waits for the first touch; after a finish, or when the last of its three tries is\n"
+           "used up, it starts again a few seconds later.\n"
            "\n"
            "Controls: the mouse or a touch screen is the finger (the right half of the screen\n"
            "accelerates, the left half brakes); Up/W and Down/S hold the right and left half,\n"
-           "Left/A and Right/D tilt the bike; Escape or Backspace is the Back key; F11 toggles\n"
-           "full screen. A game controller's right and left triggers, left stick and B button\n"
-           "do the same.\n"
+           "Left/A and Right/D tilt the bike; Escape or Backspace is the Back key (it pauses\n"
+           "the race; the next touch resumes it); F11 toggles full screen. A game controller's\n"
+           "right and left triggers, left stick and B button do the same.\n"
            "\n"
-           "  --size WxH         window size in screen coordinates\n"
-           "  --fullscreen       start in full screen\n"
-           "  --data DIR         where stored settings, progress and notifications live\n"
-           "                     (default $XDG_DATA_HOME/velorak, i.e. ~/.local/share/velorak)\n"
-           "  --scene NAME       what to show: sample (the host's sample scene)\n"
-           "  --screenshot FILE  render headless and write the last frame to FILE as PNG; no\n"
-           "                     display is needed (SDL's offscreen driver)\n"
-           "  --frames N         frames to run before quitting (with --screenshot default 60)\n"
-           "  --help             this text\n"
+           "  --race SCENE LEVEL  ride a level: scene 0-3, level 0-39 in scene 0 and 0-29 in\n"
+           "                      the others (both count from 0: 0 0 is level 1-1)\n"
+           "  --watch SCENE LEVEL watch the level's shipped recording\n"
+           "  --bike N            ride bike N (1-8) instead of the stored choice\n"
+           "  --rider N           ride as rider N (1-6) instead of the stored choice\n"
+           "  --scene sample      the host's sample scene (input, sprites, host services)\n"
+           "  --size WxH          window size in screen coordinates\n"
+           "  --fullscreen        start in full screen\n"
+           "  --data DIR          where stored settings, progress and notifications live\n"
+           "                      (default $XDG_DATA_HOME/velorak, i.e. ~/.local/share/velorak)\n"
+           "  --screenshot FILE   render headless and write the last frame to FILE as PNG; no\n"
+           "                      display is needed (SDL's offscreen driver)\n"
+           "  --frames N          frames to run before quitting (with --screenshot default 60)\n"
+           "  --help              this text\n"
            "\n"
            "Environment: VELORAK_RESOURCES names the game's resource directory (default: the\n"
            "Resources directory of the build the program belongs to).\n";

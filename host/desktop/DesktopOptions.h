@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct MXLaunchRace;
+
 /// What the `velorak` command line asks for. Parsing never exits the program: errors come back
 /// as text for the caller to print.
 struct DesktopOptions {
@@ -20,8 +22,21 @@ struct DesktopOptions {
     int frames = 0;
     /// Writable directory (stored settings, the game's files); empty: the user's data directory.
     std::string dataDirectory;
-    /// Scene to show; "sample" until the game's own scenes exist.
-    std::string scene = "sample";
+    /// What the program shows.
+    enum class Show { Race, Sample };
+    /// The race of `raceScene`/`raceLevel` (the default: scene 0, level 0), or the host's own
+    /// sample scene (--scene sample).
+    Show show = Show::Race;
+    /// Scene index of the race, 0 … kCNSceneAmount − 1.
+    int raceScene = 0;
+    /// Level index of the race within its scene, 0-based.
+    int raceLevel = 0;
+    /// --watch: the level's shipped recording plays instead of the player riding.
+    bool watch = false;
+    /// Bike id for this run (1 … BKDefaults::kMotoCount) instead of the player's choice.
+    std::optional<int> bike;
+    /// Rider id for this run (1 … BKDefaults::kRoleCount) instead of the player's choice.
+    std::optional<int> rider;
     /// --help was given.
     bool help = false;
 
@@ -37,6 +52,8 @@ struct DesktopOptions {
     /// Parses the arguments after the program name; on failure `error` says what is wrong.
     static std::optional<DesktopOptions> parse(const std::vector<std::string>& arguments,
                                                std::string& error);
+    /// The race the game opens with (Show::Race).
+    MXLaunchRace launchRace() const;
     /// The text --help prints.
     static std::string helpText();
 };

@@ -2,8 +2,9 @@
 
 #include "engine/Application.h"
 
-/// The application the host runs until the game's own exists: it sets the director up as the
-/// game's start-up does (design height 320, 60 frames per second) and shows the sample scene.
+/// The host's own application for `velorak --scene sample`, a try-out of the desktop host without
+/// the game: it sets the director up as the game's start-up does (design height 320, 60 frames
+/// per second) and shows the sample scene.
 /// Going to the background stops the frames and pauses the music; coming back resumes both.
 class SampleApplication : public engine::Application {
 public:

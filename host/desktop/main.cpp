@@ -3,6 +3,7 @@
 
 #include "DesktopApp.h"
 #include "DesktopOptions.h"
+#include "MXApplication.h"
 #include "SampleApplication.h"
 
 #include <cstdio>
@@ -26,7 +27,12 @@ int main(int argc, char** argv) {
         std::fputs(DesktopOptions::helpText().c_str(), stdout);
         return 0;
     }
-    // Until the game's own scenes exist, every scene name shows the sample.
-    DesktopApp app(*options, [] { return std::make_unique<SampleApplication>(); });
+    const DesktopOptions chosen = *options;
+    DesktopApp app(chosen, [chosen]() -> std::unique_ptr<engine::Application> {
+        if (chosen.show == DesktopOptions::Show::Sample) {
+            return std::make_unique<SampleApplication>();
+        }
+        return std::make_unique<MXApplication>(chosen.launchRace());
+    });
     return app.run();
 }

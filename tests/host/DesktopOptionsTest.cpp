@@ -1,4 +1,5 @@
 #include "DesktopOptions.h"
+#include "MXApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,11 @@ TEST(DesktopOptionsTest, ReadsWhatTheCommandLineAsksFor) {
     EXPECT_EQ(defaults->height, 640);
     EXPECT_TRUE(defaults->screenshotPath.empty());
     EXPECT_EQ(defaults->frames, 0);
+    // With nothing asked for, the game opens on the first level's race.
+    EXPECT_EQ(defaults->show, DesktopOptions::Show::Race);
+    EXPECT_EQ(defaults->raceScene, 0);
+    EXPECT_EQ(defaults->raceLevel, 0);
+    EXPECT_FALSE(defaults->watch);
 
     const auto shot = parse({"--screenshot", "out.png", "--size=480x320", "--data", "/tmp/d"});
     ASSERT_TRUE(shot);
@@ -39,7 +45,30 @@ TEST(DesktopOptionsTest, ReadsWhatTheCommandLineAsksFor) {
     EXPECT_EQ(frames->frames, 5);
     EXPECT_EQ(frames->width, 1280);
     EXPECT_TRUE(frames->fullscreen);
+    EXPECT_EQ(frames->show, DesktopOptions::Show::Sample);
     EXPECT_TRUE(parse({"--help"})->help);
+}
+
+TEST(DesktopOptionsTest, ChoosesTheRaceAndItsBikeAndRider) {
+    const auto ride = parse({"--race", "3", "29", "--bike", "8", "--rider=6"});
+    ASSERT_TRUE(ride);
+    EXPECT_EQ(ride->show, DesktopOptions::Show::Race);
+    const MXLaunchRace race = ride->launchRace();
+    EXPECT_EQ(race.sceneIndex, 3);
+    EXPECT_EQ(race.levelIndex, 29);
+    EXPECT_EQ(race.cameraMode, kMXCameraModeRide);
+    EXPECT_EQ(race.motoId, 8u);
+    EXPECT_EQ(race.roleId, 6u);
+
+    // Scene 0 has forty levels; "=" works for the first value.
+    const auto watch = parse({"--watch=0", "39", "--screenshot", "w.png"});
+    ASSERT_TRUE(watch);
+    const MXLaunchRace watched = watch->launchRace();
+    EXPECT_EQ(watched.sceneIndex, 0);
+    EXPECT_EQ(watched.levelIndex, 39);
+    EXPECT_EQ(watched.cameraMode, kMXCameraModeWatch);
+    EXPECT_FALSE(watched.motoId);
+    EXPECT_FALSE(watched.roleId);
 }
 
 TEST(DesktopOptionsTest, RefusesWhatMakesNoSenseWithAMessage) {
@@ -60,6 +89,22 @@ TEST(DesktopOptionsTest, RefusesWhatMakesNoSenseWithAMessage) {
         {"--screenshot="},
         {"--data="},
         {"--scene", "lobby"},
+        {"--race"},
+        {"--race", "0"},
+        {"--race", "4", "0"},
+        {"--race", "-1", "0"},
+        {"--race", "0", "40"},
+        {"--race", "1", "30"},
+        {"--race", "0", "-1"},
+        {"--race", "one", "1"},
+        {"--watch", "0", "1x"},
+        {"--race", "0", "0", "--watch", "0", "1"},
+        {"--race", "0", "0", "--scene", "sample"},
+        {"--scene", "sample", "--bike", "2"},
+        {"--bike", "0"},
+        {"--bike", "9"},
+        {"--rider", "7"},
+        {"--rider"},
         {"--bogus"},
         {"level0001.plist"},
     };

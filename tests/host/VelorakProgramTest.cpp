@@ -1,5 +1,5 @@
-// The velorak program itself, run the way CI and players run it: headless screenshots, --help
-// and mistakes on the command line.
+// The velorak program itself, run the way CI and players run it: headless screenshots of the
+// race and the sample scene, --help and mistakes on the command line.
 
 #include "engine/Texture2D.h"
 
@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,9 +22,9 @@ struct ProgramRun {
     std::string output; // stdout and stderr
 };
 
-ProgramRun velorak(const std::string& arguments) {
+ProgramRun velorak(const std::string& arguments, const std::string& environment = {}) {
     ProgramRun run;
-    const std::string command = std::string("'") + VELORAK_PROGRAM + "' " + arguments + " 2>&1";
+    const std::string command = environment + "'" + VELORAK_PROGRAM + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return run;
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(VelorakProgramTest, ScreenshotRendersTheSampleSceneHeadless) {
     const fs::path shot = directory / "sample.png";
-    const ProgramRun run = velorak("--screenshot '" + shot.string() +
+    const ProgramRun run = velorak("--scene sample --screenshot '" + shot.string() +
                                    "' --frames 30 --size 480x320 "
                                    "--data '" +
                                    (directory / "data").string() + "'");
@@ -75,6 +76,98 @@ TEST_F(VelorakProgramTest, ScreenshotRendersTheSampleSceneHeadless) {
     const std::uint8_t* ground = pixel(240, 315);
     EXPECT_GT(ground[0], ground[2]) << "brown ground at the bottom";
     EXPECT_TRUE(fs::exists(directory / "data")) << "the chosen data directory is used";
+}
+
+// Share of the pixels in rows [top, bottom) that pass `test`.
+template <typename Test>
+double shareOfRows(const engine::Image& image, int top, int bottom, Test test) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = &image.pixels[std::size_t(y * image.width + x) * 4];
+            count += test(p[0], p[1], p[2]) ? 1 : 0;
+        }
+    }
+    return double(count) / double((bottom - top) * image.width);
+}
+
+std::size_t colourCount(const engine::Image& image) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        colours.insert(std::uint32_t(image.pixels[i]) << 16 | image.pixels[i + 1] << 8 |
+                       image.pixels[i + 2]);
+    }
+    return colours.size();
+}
+
+bool isSky(int r, int /*g*/, int b) {
+    return b > r + 40 && b > 150;
+}
+bool isEarth(int r, int g, int b) {
+    return r > b + 30 && r >= g && r > 60;
+}
+
+TEST_F(VelorakProgramTest, RaceOfTheFirstLevelIsDrawnWithTheGameArt) {
+    struct Case {
+        std::string arguments;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {"--race 0 0", 960, 640},
+        {"", 1280, 720}, // no choice: the first level's race
+        {"--race 0 0 --bike 2 --rider 3", 480, 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " at " + std::to_string(c.width));
+        const fs::path shot = directory / "race.png";
+        fs::remove(shot);
+        const ProgramRun run =
+            velorak(c.arguments + " --screenshot '" + shot.string() + "' --frames 120 --size " +
+                    std::to_string(c.width) + "x" + std::to_string(c.height) + " --data '" +
+                    (directory / "data").string() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Assert error"), std::string::npos) << run.output;
+        const engine::Image image = engine::Image::load(shot.string());
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        EXPECT_GT(colourCount(image), 500u);
+        // The sky over the level, and the level's ground across the bottom of the window.
+        const int h = image.height;
+        EXPECT_GT(shareOfRows(image, 0, h / 10, isSky), 0.5);
+        EXPECT_GT(shareOfRows(image, h * 8 / 10, h, isEarth), 0.6);
+    }
+}
+
+TEST_F(VelorakProgramTest, WatchModePlaysTheShippedRecordingBetweenLetterboxBars) {
+    const fs::path shot = directory / "watch.png";
+    const ProgramRun run =
+        velorak("--watch 0 0 --screenshot '" + shot.string() +
+                "' --frames 90 --size 960x640 --data '" + (directory / "data").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const engine::Image image = engine::Image::load(shot.string());
+    ASSERT_EQ(image.height, 640);
+    EXPECT_GT(colourCount(image), 500u);
+    // The bars have slid in over the top and bottom edges; the level is drawn between them.
+    const auto dark = [](int r, int g, int b) { return r + g + b < 200; };
+    EXPECT_GT(shareOfRows(image, 0, 20, dark), 0.9);
+    EXPECT_GT(shareOfRows(image, 620, 640, dark), 0.9);
+    EXPECT_GT(shareOfRows(image, 100, 160, isSky), 0.5);
+    EXPECT_GT(shareOfRows(image, 480, 560, isEarth), 0.3);
+}
+
+TEST_F(VelorakProgramTest, RaceWithoutItsLevelFileStillRuns) {
+    // Resources without levels: the race screen stands empty and says so, nothing crashes.
+    const fs::path empty = directory / "no-resources";
+    fs::create_directories(empty);
+    const fs::path shot = directory / "empty.png";
+    const ProgramRun run =
+        velorak("--race 2 5 --screenshot '" + shot.string() + "' --frames 10 --data '" +
+                    (directory / "data").string() + "'",
+                "VELORAK_RESOURCES='" + empty.string() + "' ");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Assert error"), std::string::npos) << "the missing level is told";
+    EXPECT_TRUE(fs::exists(shot));
 }
 
 TEST_F(VelorakProgramTest, HelpAndMistakesOnTheCommandLine) {

@@ -1,0 +1,318 @@
+#include "MXApplication.h"
+
+#include "BKDataGame.h"
+#include "BKDefaults.h"
+#include "CNCommon.h"
+#include "DDAD.h"
+#include "DDApplication.h"
+#include "DDDictionary.h"
+#include "MXBike.h"
+#include "MXLevelUILayer.h"
+#include "MXUtility.h"
+#include "SHAssert.h"
+#include "SHCacheManager.h"
+#include "SHLanguages.h"
+#include "SHPlatform.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Sound.h"
+#include "engine/UserDefault.h"
+
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+constexpr const char* kSoundSwitchKey = "SANDBOX_SETTING_SOUND";
+constexpr const char* kMusicSwitchKey = "SANDBOX_SETTING_MUSIC";
+constexpr const char* kSkipSecondsKey = "SANDBOX_SKIP_SECONDS";
+constexpr const char* kSkipCountKey = "SANDBOX_SKIP_COUNT";
+// The host never uses the trailing value of a local notification; the game always passes 1.
+constexpr int kNotificationFlags = 1;
+
+// In the order the game has always loaded them.
+constexpr const char* kPreloadedEffectsBeforeMusic[] = {"es_stop.wav", "es_move.wav",
+                                                        "es_slow.wav"};
+constexpr const char* kPreloadedMusic[] = {"pk_bg.mp3", "main_bg.mp3"};
+constexpr const char* kPreloadedEffectsAfterMusic[] = {
+    "complete.mp3", "moto_exp.mp3", "start.mp3",  "hs_acc1.mp3", "hs_acc2.mp3", "deacc.mp3",
+    "fall.mp3",     "baohu.mp3",    "button.mp3", "upgrade.mp3", "star.wav"};
+
+// The stand-in for the result pop-up: one line of text in the middle of the window.
+constexpr const char* kResultFont = "Helvetica-Bold";
+constexpr float kResultFontSize = 28;              // points
+constexpr float kResultDrop = 88;                  // points below the window's top edge
+constexpr engine::Vec2 kResultShadowOffset{2, -2}; // points
+constexpr int kResultZOrder = 100;                 // over the race screen and its hints
+constexpr const char* kRestartKey = "MXApplication.restartEndedRace";
+constexpr const char* kShowMessagesKey = "MXApplication.showMessageBoxInUIThread";
+
+std::string localised(const std::string& text) {
+    return SHLanguages::curLanguages()->valueForString(text);
+}
+
+} // namespace
+
+MXApplication::MXApplication() : m_receiver(*this) {}
+
+MXApplication::MXApplication(MXLaunchRace race) : m_receiver(*this), m_launchRace(race) {}
+
+MXApplication::~MXApplication() {
+    engine::NotificationCenter::getInstance()->removeObserver(&m_receiver,
+                                                              DDApplication::kNotification);
+    // The director may outlive this object (tests make several); nothing of ours may stay
+    // scheduled. The creator's reference keeps the count above zero while the scheduler lets go.
+    engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    if (m_resultLabel != nullptr) {
+        m_resultLabel->removeFromParent();
+        m_resultLabel->release();
+        m_resultLabel = nullptr;
+    }
+}
+
+MXApplication* MXApplication::sharedApplication() {
+    return dynamic_cast<MXApplication*>(engine::Application::getInstance());
+}
+
+bool MXApplication::applicationDidFinishLaunching() {
+    // 1. Ads are loaded now; the banner stays hidden.
+    DDAD::loadAD();
+    DDAD::showAD(false);
+
+    // 2. The host attached its view already; a missing file is logged, not popped up.
+    engine::Director* director = engine::Director::getInstance();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setPopupNotify(false);
+
+    // 3. The design space is 320 points high and as wide as the window's shape.
+    director->setDesignResolutionSize(SHPlatform::sharedPlatform()->getDeviceSize());
+
+    // 4.
+    engine::Sound& sound = engine::Sound::current();
+    for (const char* effect : kPreloadedEffectsBeforeMusic) {
+        sound.preloadEffect(effect);
+    }
+    for (const char* music : kPreloadedMusic) {
+        sound.preloadBackgroundMusic(music);
+    }
+    for (const char* effect : kPreloadedEffectsAfterMusic) {
+        sound.preloadEffect(effect);
+    }
+
+    // 5.–7.
+    CNInitData();
+    MXUtility::setResourceDirectory(true);
+    SHSupports::SHCacheManager::shareManager()->setCachePath(files->getWritablePath());
+
+    // 8.
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+
+    // 9. The music's own volume is the music switch's business.
+    engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
+    sound.setEffectsVolume(settings->getBoolForKey(kSoundSwitchKey, true) ? 1.0f : 0.0f);
+
+    // 10.
+    director->runWithScene(firstScene());
+    if (m_launchRace) {
+        director->getScheduler()->schedule([this](float dt) { restartEndedRace(dt); }, this,
+                                           kRestartKey, 0, engine::kRepeatForever, 0, false);
+    }
+
+    // 11.–13.
+    seedSkips();
+    DDApplication::setLocalNotification(localised("Are you free now? Let's play the Velorak!"),
+                                        kOpenAppNotificationId, BKDefaults::secondsOpenApp,
+                                        kNotificationFlags);
+    engine::NotificationCenter::getInstance()->addObserver(
+        &m_receiver, engine::callfuncO_selector(&Receiver::received), DDApplication::kNotification,
+        nullptr);
+    return true;
+}
+
+engine::Scene* MXApplication::firstScene() {
+    // The first screen (login behind a progress bar, then the lobby) opens here once it
+    // exists; until then the game opens on the race of the first level.
+    const MXLaunchRace race = m_launchRace.value_or(MXLaunchRace{});
+    BKDataGame* game = BKDataGame::shareGame();
+    if (race.motoId) {
+        game->motoID = *race.motoId;
+    }
+    if (race.roleId) {
+        game->characterID = *race.roleId;
+    }
+    return MXLevelUILayer::createScene(race.sceneIndex, race.levelIndex, race.cameraMode,
+                                       kMXGameModeSingle, kMXRacePhaseRace);
+}
+
+void MXApplication::seedSkips() {
+    engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
+    if (settings->getIntegerForKey(kSkipSecondsKey, 0) != 0) {
+        return;
+    }
+    const auto now = static_cast<std::time_t>(engine::Platform::current().now());
+    // Stored as the 32-bit integer the key has always held.
+    settings->setIntegerForKey(kSkipSecondsKey, static_cast<int>(now));
+    settings->setIntegerForKey(kSkipCountKey, BKDefaults::initSkips);
+    settings->flush();
+    if (BKDefaults::initSkips < BKDefaults::maxSkips) {
+        DDApplication::setLocalNotification(localised("You have just earned a Skip"),
+                                            kSkipNotificationId, BKDefaults::secondsPerSkip,
+                                            kNotificationFlags);
+    }
+}
+
+void MXApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    engine::Sound& sound = engine::Sound::current();
+    if (engine::UserDefault::sharedUserDefault()->getBoolForKey(kMusicSwitchKey, true) &&
+        sound.isBackgroundMusicPlaying()) {
+        sound.pauseBackgroundMusic();
+    }
+}
+
+void MXApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    if (engine::UserDefault::sharedUserDefault()->getBoolForKey(kMusicSwitchKey, true)) {
+        engine::Sound::current().resumeBackgroundMusic();
+    }
+}
+
+// -- Host messages ---------------------------------------------------------------------------
+
+void MXApplication::didReceiveNotification(engine::Ref* object) {
+    const auto* dictionary = dynamic_cast<const DDDictionary*>(object);
+    if (dictionary == nullptr) {
+        return;
+    }
+    const std::optional<std::string> text =
+        dictionary->valueForKey(DDApplication::kNotificationContent);
+    if (!SH_ASSERT(text.has_value())) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pendingMessages.push_back(*text);
+    }
+    // During a race the text waits until the lobby enters the stage again.
+    if (runningRace() == nullptr) {
+        engine::Director::getInstance()->getScheduler()->schedule(
+            [this](float dt) { showMessageBoxInUIThread(dt); }, this, kShowMessagesKey, 0, 0, 0,
+            false);
+    }
+}
+
+void MXApplication::showMessageBoxInUIThread(float) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string title = localised("Notification");
+    for (const std::string& text : m_pendingMessages) {
+        engine::Platform::current().showMessageBox(title, text);
+    }
+    m_pendingMessages.clear();
+}
+
+std::vector<std::string> MXApplication::pendingMessages() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pendingMessages;
+}
+
+// -- The race in play ------------------------------------------------------------------------
+
+MXLevelUILayer* MXApplication::runningRace() {
+    // A race scene holds its controller; a pushed watch scene counts as a race too, since the
+    // race it was pushed over is still in play under it.
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : scene->getChildren()) {
+        if (auto* race = dynamic_cast<MXLevelUILayer*>(child)) {
+            return race;
+        }
+    }
+    return nullptr;
+}
+
+bool MXApplication::isRaceOver(MXLevelUILayer* race) {
+    const MXLevelLayer* ride = race->getLevelLayer();
+    if (ride == nullptr || !ride->isRideOver()) {
+        return false;
+    }
+    if (race->getCameraMode() == kMXCameraModeWatch) {
+        // A recording that could not be read has nothing to play again.
+        const MXShadow* ghost = ride->getFollowedGhost();
+        return ghost != nullptr && ghost->hasRecording();
+    }
+    // A crash or fall with tries left rebuilds the ride by itself.
+    const MXBike* bike = ride->getBike();
+    return (bike != nullptr && bike->isFinished()) || race->getTriesCount() == 0;
+}
+
+void MXApplication::restartEndedRace(float dt) {
+    MXLevelUILayer* race = runningRace();
+    if (m_endedRide != nullptr) {
+        if (race == nullptr || race->getLevelLayer() != m_endedRide) {
+            // Someone else moved on (a rebuild, another scene): nothing to restart.
+            m_endedRide = nullptr;
+        } else if ((m_restartIn -= dt) <= 0) {
+            m_endedRide = nullptr;
+            race->startGame();
+        }
+        if (m_endedRide == nullptr && m_resultLabel != nullptr) {
+            m_resultLabel->removeFromParent();
+            m_resultLabel->release();
+            m_resultLabel = nullptr;
+        }
+        return;
+    }
+    if (race != nullptr && race->isRunning() && isRaceOver(race)) {
+        m_endedRide = race->getLevelLayer();
+        m_restartIn = kRaceRestartDelay;
+        showRaceResult(race);
+    }
+}
+
+void MXApplication::showRaceResult(MXLevelUILayer* race) {
+    if (race->getCameraMode() != kMXCameraModeRide) {
+        return;
+    }
+    char text[160];
+    const MXBike* bike = race->getLevelLayer()->getBike();
+    if (bike != nullptr && bike->isFinished()) {
+        std::snprintf(text, sizeof text, "%.2f s  %d star%s%s", double(race->getTime()),
+                      race->getStars(), race->getStars() == 1 ? "" : "s",
+                      race->isNewRecord() ? "  new best!" : "");
+    } else {
+        std::snprintf(text, sizeof text, "No tries left");
+    }
+    engine::log("%s %d-%d: %s", bike != nullptr && bike->isFinished() ? "finished" : "failed",
+                race->getSceneIndex(), race->getLevelIndex(), text);
+
+    engine::Node* scene = race->getParent();
+    engine::Node* result = engine::Node::create();
+    if (scene == nullptr || result == nullptr) {
+        return;
+    }
+    // Where the start hint stood (it has faded out by now), drawn the same way: a white line
+    // over a black one.
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    result->setPosition(win.width / 2, win.height - kResultDrop);
+    for (const bool shadow : {true, false}) {
+        if (engine::Label* line = engine::Label::create(text, kResultFont, kResultFontSize)) {
+            line->setColor(shadow ? engine::Color3B{0, 0, 0} : engine::Color3B::white());
+            line->setPosition(shadow ? kResultShadowOffset : engine::Vec2{});
+            result->addChild(line);
+        }
+    }
+    scene->addChild(result, kResultZOrder);
+    result->retain();
+    m_resultLabel = result;
+}
