@@ -12,31 +12,25 @@
 // Before the first line the throttle is 0 and the lean 0. Blank lines and text after '#' are
 // ignored. The first started frame is the one whose touch starts the race: with throttle 0 there
 // it is a tap.
+//
+// --autopilot searches for such a script itself (tools/autopilot), riding the level again and
+// again, and writes the script it found and the run's recording; --fit-table re-rides the
+// committed solution scripts and writes the table of their times against the star limits.
 
-#include "BKDataGame.h"
+#include "Autopilot.h"
+#include "InputScript.h"
+#include "RideSession.h"
+
 #include "CNCommon.h"
-#include "CNLevelData.h"
-#include "MXBike.h"
-#include "MXLevelLayer.h"
+#include "MXLevelStarInfoTable.h"
 #include "MXLevelUILayer.h"
-#include "SHAssert.h"
+#include "MXUtility.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/InputDriver.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sound.h"
-#include "engine/UserDefault.h"
-
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -51,17 +45,20 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitCannotRide = 1;
 constexpr int kExitUsage = 2;
+/// The autopilot found no finishing run, or none in the three-star window.
+constexpr int kExitNotSolved = 3;
 
-constexpr float kFrameTime = 1.0f / 60; // s
 /// Longest ride before the tool gives up: two and a half minutes of race time.
 constexpr int kDefaultMaxFrames = 9000;
-constexpr int kFingerId = 1;
 
 void printHelp(std::FILE* out) {
     std::fputs(
         "usage: velorak-ride --scene S --level L [--inputs FILE] [--bike N] [--rider N]\n"
         "                    [--data DIR] [--record FILE] [--resources DIR] [--wait FRAMES]\n"
         "                    [--max-frames N]\n"
+        "       velorak-ride --scene S --level L --autopilot [--save-inputs FILE]\n"
+        "                    [--record FILE] [--max-attempts N] [--fastest] [--quiet] ...\n"
+        "       velorak-ride --fit-table FILE --solutions DIR [--resources DIR]\n"
         "\n"
         "Rides level L of scene S (both 0-based) headless, through the game's controls, and\n"
         "prints the result as one JSON object:\n"
@@ -84,68 +81,28 @@ void printHelp(std::FILE* out) {
         "  --resources DIR   game resources (default: the build's Resources)\n"
         "  --wait FRAMES     frames the bike settles before the first touch (default 0)\n"
         "  --max-frames N    race frames before giving up (default 9000)\n"
-        "  --autopilot       reserved for the autopilot, which writes the same input scripts\n"
+        "\n"
+        "  --autopilot       searches for an input script that finishes the level, riding it\n"
+        "                    again from the start for every try (deterministic: the same level\n"
+        "                    gives the same script). It keeps the fastest finish, slowed down if\n"
+        "                    needed so its time earns three stars and takes at least 80 % of\n"
+        "                    the three-star limit. The JSON gains \"attempts\" (rides made),\n"
+        "                    \"searchSeconds\", \"fastestFrames\", \"fits\" and \"slack\".\n"
+        "  --save-inputs FILE  where the autopilot writes the script it found\n"
+        "  --max-attempts N  rides the autopilot may make (default 1500)\n"
+        "  --fastest         the fastest finish, without aiming at the star window\n"
+        "  --quiet           no progress lines from the autopilot on stderr\n"
+        "\n"
+        "  --fit-table FILE  re-rides every level's script DIR/level<S><LL>.input (--solutions\n"
+        "                    DIR) and writes a Markdown table of the times against the star\n"
+        "                    limits to FILE; exit status 3 when a level is missing or does not\n"
+        "                    fit.\n"
         "  --help            shows this text\n"
         "\n"
         "Exit status: 0 when the ride ran (whatever its result), 1 when the level cannot be\n"
-        "ridden (no level file, no start on the ground), 2 for bad arguments or scripts.\n",
+        "ridden (no level file, no start on the ground), 2 for bad arguments or scripts, 3 when\n"
+        "the autopilot found no fitting run.\n",
         out);
-}
-
-struct InputLine {
-    int frame = 0;
-    int throttle = 0;
-    float lean = 0;
-};
-
-std::optional<std::vector<InputLine>> readScript(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::vector<InputLine> lines;
-    std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
-        if (const std::size_t hash = text.find('#'); hash != std::string::npos) {
-            text.erase(hash);
-        }
-        std::istringstream fields(text);
-        std::string first;
-        if (!(fields >> first)) {
-            continue;
-        }
-        InputLine line;
-        char* end = nullptr;
-        const long frame = std::strtol(first.c_str(), &end, 10);
-        std::string rest;
-        const bool parsed =
-            *end == '\0' && (fields >> line.throttle >> line.lean) && !(fields >> rest);
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (!parsed) {
-            error = where + "expected \"FRAME THROTTLE LEAN\"";
-            return std::nullopt;
-        }
-        if (frame < 0 || frame > 1000000000L) {
-            error = where + "frame out of range";
-            return std::nullopt;
-        }
-        line.frame = static_cast<int>(frame);
-        if (!lines.empty() && line.frame < lines.back().frame) {
-            error = where + "frames must not go down";
-            return std::nullopt;
-        }
-        if (line.throttle < 0 || line.throttle > 2) {
-            error = where + "throttle must be 0, 1 or 2";
-            return std::nullopt;
-        }
-        if (!std::isfinite(line.lean)) {
-            error = where + "lean must be a number";
-            return std::nullopt;
-        }
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::optional<int> readInt(const char* text) {
@@ -157,40 +114,127 @@ std::optional<int> readInt(const char* text) {
     return static_cast<int>(value);
 }
 
-/// Turns the script's throttle into one finger on the screen, as a player's thumb would move.
-class Thumb {
-public:
-    void apply(int throttle, bool start) {
-        engine::InputDriver* input = engine::InputDriver::getInstance();
-        const Side want = throttle == 1 ? Side::Right : throttle == 2 ? Side::Left : Side::None;
-        if (start && want == Side::None) {
-            // The race only starts on a touch.
-            input->tap(point(Side::Right), kFingerId);
-            return;
+std::string resultJson(const RideResult& result) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"finished\":%s,\"crashed\":%s,\"fellOut\":%s,\"frames\":%d,"
+                  "\"seconds\":%.2f,\"stars\":%d,\"newRecord\":%s,"
+                  "\"bike\":[%.9g,%.9g,%.9g]",
+                  result.finished ? "true" : "false", result.crashed ? "true" : "false",
+                  result.fellOut ? "true" : "false", result.frames,
+                  static_cast<double>(MXLevelUILayer::secondsFromFrames(result.frames)),
+                  result.stars, result.newRecord ? "true" : "false", static_cast<double>(result.x),
+                  static_cast<double>(result.y), static_cast<double>(result.rotation));
+    return text;
+}
+
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
         }
-        if (want == m_side) {
-            return;
-        }
-        if (want == Side::None) {
-            input->touchUp(kFingerId, point(m_side));
-        } else if (m_side == Side::None) {
-            input->touchDown(kFingerId, point(want));
-        } else {
-            input->touchMove(kFingerId, point(want));
-        }
-        m_side = want;
+        out += c;
     }
+    return out + "\"";
+}
 
-private:
-    enum class Side { None, Left, Right };
-
-    static engine::Vec2 point(Side side) {
-        const engine::Size win = engine::Director::getInstance()->getWinSize();
-        return {side == Side::Left ? win.width * 0.25f : win.width * 0.75f, win.height * 0.5f};
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "velorak-ride: %s: cannot be written\n", path.c_str());
+        return false;
     }
+    return true;
+}
 
-    Side m_side = Side::None;
-};
+std::string levelName(int scene, int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level%d%02d", scene, level);
+    return name;
+}
+
+/// The fit table: every level's committed script ridden again, its time against the limits.
+int writeFitTable(const std::string& tablePath, const std::string& solutions) {
+    std::string table =
+        "# Difficulty fit of the level set\n"
+        "\n"
+        "Written by `velorak-ride --fit-table` from the committed solution scripts in\n"
+        "`assets/levels/solutions/` (each ridden again for this table). A level fits when the\n"
+        "autopilot's time earns three stars and takes at least 80 % of the three-star limit.\n"
+        "Attempts are the rides the autopilot's search needed; slack says what slowed a run\n"
+        "that was faster than the window.\n"
+        "\n"
+        "| level | title | autopilot s | 3-star s | 2-star s | share | attempts | slack | fits |\n"
+        "|---|---|---:|---:|---:|---:|---:|---|---|\n";
+    int misfits = 0;
+    int count = 0;
+    for (int scene = 0; scene < kCNSceneAmount; ++scene) {
+        for (int level = 0; level < kCNLevelAmount[scene]; ++level) {
+            ++count;
+            const std::string name = levelName(scene, level);
+            const std::string path = solutions + "/" + name + ".input";
+            const MXLevelStarInfo limits = MXLevelStarInfoFor(scene, level);
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::string error;
+            std::optional<std::vector<InputLine>> script;
+            if (in) {
+                script = InputScript::parse(text.str(), path, error);
+            } else {
+                error = path + ": cannot be read";
+            }
+            std::string seconds = "—";
+            std::string share = "—";
+            bool fits = false;
+            if (script) {
+                RideSession session;
+                if (session.begin(scene, level)) {
+                    session.rideScript(*script, kDefaultMaxFrames);
+                    const RideResult result = session.result();
+                    const auto [fastest, slowest] = Autopilot::fitWindow(scene, level);
+                    fits = result.finished && result.frames >= fastest && result.frames <= slowest;
+                    char number[32];
+                    const float s = MXLevelUILayer::secondsFromFrames(result.frames);
+                    std::snprintf(number, sizeof number, "%.2f%s", static_cast<double>(s),
+                                  result.finished ? "" : " (no finish)");
+                    seconds = number;
+                    std::snprintf(number, sizeof number, "%.3f",
+                                  static_cast<double>(s / limits.threeStars));
+                    share = number;
+                } else {
+                    error = name + ": the level cannot be ridden";
+                }
+            }
+            if (!error.empty()) {
+                std::fprintf(stderr, "velorak-ride: %s\n", error.c_str());
+            }
+            misfits += fits ? 0 : 1;
+            const std::string attempts =
+                script ? InputScript::headerValue(text.str(), "attempts") : std::string();
+            const std::string slack =
+                script ? InputScript::headerValue(text.str(), "slack") : std::string();
+            char row[512];
+            std::snprintf(row, sizeof row, "| %s | %s | %s | %.2f | %.2f | %s | %s | %s | %s |\n",
+                          name.c_str(), MXUtility::getStageLevelTitle(scene, level).c_str(),
+                          seconds.c_str(), static_cast<double>(limits.threeStars),
+                          static_cast<double>(limits.twoStars), share.c_str(),
+                          attempts.empty() ? "—" : attempts.c_str(),
+                          slack.empty() ? "" : slack.c_str(), fits ? "yes" : "**no**");
+            table += row;
+        }
+    }
+    table +=
+        "\n" + std::to_string(count - misfits) + " of " + std::to_string(count) + " levels fit.\n";
+    if (!writeFile(tablePath, table)) {
+        return kExitCannotRide;
+    }
+    std::printf("{\"levels\":%d,\"fit\":%d}\n", count, count - misfits);
+    return misfits == 0 ? kExitOk : kExitNotSolved;
+}
 
 } // namespace
 
@@ -202,18 +246,27 @@ int main(int argc, char** argv) {
     std::string inputs;
     std::string data;
     std::string record;
+    std::string saveInputs;
+    std::string fitTable;
+    std::string solutions;
     std::string resources = VELORAK_DEFAULT_RESOURCES;
     int wait = 0;
     int maxFrames = kDefaultMaxFrames;
+    bool autopilot = false;
+    bool fastest = false;
+    bool quiet = false;
+    Autopilot::Options options;
     for (int arg = 1; arg < argc; ++arg) {
         const std::string option = argv[arg];
         if (option == "--help") {
             printHelp(stdout);
             return kExitOk;
         }
-        if (option == "--autopilot") {
-            std::fputs("velorak-ride: the autopilot is not part of this build yet\n", stderr);
-            return kExitUsage;
+        if (option == "--autopilot" || option == "--fastest" || option == "--quiet") {
+            autopilot = autopilot || option == "--autopilot";
+            fastest = fastest || option == "--fastest";
+            quiet = quiet || option == "--quiet";
+            continue;
         }
         if (arg + 1 >= argc) {
             std::fprintf(stderr, "velorak-ride: %s needs a value\n\n", option.c_str());
@@ -241,14 +294,23 @@ int main(int argc, char** argv) {
         } else if (option == "--max-frames") {
             ok = number && *number > 0;
             maxFrames = number.value_or(kDefaultMaxFrames);
+        } else if (option == "--max-attempts") {
+            ok = number && *number > 0;
+            options.maxAttempts = number.value_or(options.maxAttempts);
         } else if (option == "--inputs") {
             inputs = value;
+        } else if (option == "--save-inputs") {
+            saveInputs = value;
         } else if (option == "--data") {
             data = value;
         } else if (option == "--record") {
             record = value;
         } else if (option == "--resources") {
             resources = value;
+        } else if (option == "--fit-table") {
+            fitTable = value;
+        } else if (option == "--solutions") {
+            solutions = value;
         } else {
             std::fprintf(stderr, "velorak-ride: unknown option %s\n\n", option.c_str());
             printHelp(stderr);
@@ -259,15 +321,28 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
+    if (!fitTable.empty()) {
+        if (solutions.empty()) {
+            std::fputs("velorak-ride: --fit-table needs --solutions DIR\n", stderr);
+            return kExitUsage;
+        }
+        RideEnvironment environment(data, resources, bike, rider);
+        return writeFitTable(fitTable, solutions);
+    }
     if (!scene || !level || *level >= kCNLevelAmount[*scene]) {
         std::fputs("velorak-ride: --scene and --level name a level of the game\n\n", stderr);
         printHelp(stderr);
         return kExitUsage;
     }
+    if (autopilot && !inputs.empty()) {
+        std::fputs("velorak-ride: --autopilot writes its script (--save-inputs), it reads none\n",
+                   stderr);
+        return kExitUsage;
+    }
     std::vector<InputLine> script;
     if (!inputs.empty()) {
         std::string error;
-        std::optional<std::vector<InputLine>> read = readScript(inputs, error);
+        std::optional<std::vector<InputLine>> read = InputScript::read(inputs, error);
         if (!read) {
             std::fprintf(stderr, "velorak-ride: %s\n", error.c_str());
             return kExitUsage;
@@ -275,112 +350,72 @@ int main(int argc, char** argv) {
         script = std::move(*read);
     }
 
-    // -- Set-up: null renderer and sound, a writable directory of our own -------------------
-    if (!data.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(data, ignored);
-        if (data.back() != '/') {
-            data += '/';
+    RideEnvironment environment(data, resources, bike, rider);
+    if (autopilot) {
+        options.maxFrames = maxFrames;
+        if (!fastest) {
+            const auto [fastestFrames, slowestFrames] = Autopilot::fitWindow(*scene, *level);
+            options.fastestFrames = fastestFrames;
+            options.slowestFrames = slowestFrames;
         }
-    }
-    engine::NullPlatform platform(data);
-    engine::Platform::setCurrent(&platform);
-    engine::NullSound sound;
-    engine::Sound::setCurrent(&sound);
-    SHSupports::SHAssert::setHandler([](const std::string& text) {
-        std::fprintf(stderr, "velorak-ride: assertion: %s\n", text.c_str());
-    });
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setPopupNotify(false);
-    if (!resources.empty()) {
-        files->setResourceRoot(resources);
-    }
-    CNInitData();
-    BKDataGame* game = BKDataGame::shareGame();
-    if (bike) {
-        game->motoID = static_cast<unsigned>(*bike);
-    }
-    if (rider) {
-        game->characterID = static_cast<unsigned>(*rider);
-    }
-
-    int status = kExitOk;
-    {
-        engine::Director* director = engine::Director::getInstance();
-        director->addFrameStartHandler(
-            [] { engine::InputDriver::getInstance()->dispatchPending(kFrameTime); });
-        engine::Scene* raceScene = MXLevelUILayer::createScene(*scene, *level, kMXCameraModeRide,
-                                                               kMXGameModeSingle, kMXRacePhaseRace);
-        auto* controller = raceScene->getChildren().empty()
-                               ? nullptr
-                               : dynamic_cast<MXLevelUILayer*>(raceScene->getChildren().front());
-        director->runWithScene(raceScene);
-        director->mainLoop(kFrameTime); // the race scene comes on the stage
-        for (int i = 0; i < wait; ++i) {
-            director->mainLoop(kFrameTime);
+        const auto started = std::chrono::steady_clock::now();
+        Autopilot pilot(*scene, *level, options);
+        const Autopilot::Outcome outcome = pilot.search(quiet ? nullptr : stderr);
+        const double searchSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!outcome.rideable) {
+            std::fprintf(stderr, "velorak-ride: level %d-%d: %s\n", *scene, *level,
+                         outcome.problem.c_str());
+            return kExitCannotRide;
         }
-
-        MXLevelLayer* ride = controller != nullptr ? controller->getLevelLayer() : nullptr;
-        if (ride == nullptr || ride->getBike() == nullptr) {
-            std::fprintf(stderr,
-                         "velorak-ride: level %d-%d cannot be ridden (missing level file, or "
-                         "no start above the ground)\n",
-                         *scene, *level);
-            status = kExitCannotRide;
-        } else {
-            Thumb thumb;
-            std::size_t next = 0;
-            int throttle = 0;
-            float lean = 0;
-            engine::InputDriver* input = engine::InputDriver::getInstance();
-            while (!ride->isRideOver() && ride->getFrameCount() < maxFrames) {
-                const int frame = ride->getFrameCount();
-                const bool start = !ride->isStarted();
-                const float lastLean = lean;
-                while (next < script.size() && script[next].frame <= frame) {
-                    throttle = script[next].throttle;
-                    lean = script[next].lean;
-                    ++next;
-                }
-                thumb.apply(throttle, start);
-                if (lean != lastLean || (start && lean != 0)) {
-                    input->tilt(lean, 0, 0);
-                }
-                director->mainLoop(kFrameTime);
+        char extra[256];
+        std::snprintf(extra, sizeof extra,
+                      ",\"attempts\":%d,\"searchSeconds\":%.2f,\"fastestFrames\":%d,"
+                      "\"fits\":%s,\"slack\":",
+                      outcome.attempts, searchSeconds, outcome.fastestFrames,
+                      outcome.fits ? "true" : "false");
+        std::printf("%s%s%s}\n", resultJson(outcome.result).c_str(), extra,
+                    jsonText(outcome.slack).c_str());
+        int status = outcome.solved && outcome.fits ? kExitOk : kExitNotSolved;
+        if (!outcome.problem.empty()) {
+            std::fprintf(stderr, "velorak-ride: level %d-%d: %s\n", *scene, *level,
+                         outcome.problem.c_str());
+        }
+        if (outcome.solved) {
+            std::vector<std::string> header = {
+                "velorak-ride --autopilot: " + levelName(*scene, *level) + ", " +
+                    std::to_string(outcome.result.frames) + " frames",
+                "attempts: " + std::to_string(outcome.attempts),
+            };
+            if (!outcome.slack.empty()) {
+                header.push_back("slack: " + outcome.slack);
             }
-
-            const MXBike* rideBike = ride->getBike();
-            const int frames = ride->getFrameCount();
-            std::printf("{\"finished\":%s,\"crashed\":%s,\"fellOut\":%s,\"frames\":%d,"
-                        "\"seconds\":%.2f,\"stars\":%d,\"newRecord\":%s,"
-                        "\"bike\":[%.9g,%.9g,%.9g]}\n",
-                        rideBike->isFinished() ? "true" : "false",
-                        rideBike->isCrashed() ? "true" : "false",
-                        rideBike->isFellOut() ? "true" : "false", frames,
-                        static_cast<double>(MXLevelUILayer::secondsFromFrames(frames)),
-                        rideBike->isFinished() ? controller->getStars() : 0,
-                        controller->isNewRecord() ? "true" : "false",
-                        static_cast<double>(rideBike->getPositionX()),
-                        static_cast<double>(rideBike->getPositionY()),
-                        static_cast<double>(rideBike->getRotation()));
-            if (!record.empty()) {
-                std::ofstream out(record, std::ios::binary);
-                out << rideBike->recordingText();
-                if (!out) {
-                    std::fprintf(stderr, "velorak-ride: %s: cannot be written\n", record.c_str());
-                    status = kExitCannotRide;
-                }
+            header.push_back("FRAME THROTTLE LEAN (0 coast, 1 accelerate, 2 brake; lean in g)");
+            if (!saveInputs.empty() &&
+                !writeFile(saveInputs, InputScript::format(outcome.script, header))) {
+                status = kExitCannotRide;
+            }
+            if (!record.empty() && !writeFile(record, outcome.result.recording)) {
+                status = kExitCannotRide;
             }
         }
-        director->reset();
+        return status;
     }
 
-    engine::UserDefault::purgeSharedUserDefault();
-    engine::Sound::setCurrent(nullptr);
-    engine::Platform::setCurrent(nullptr);
-    if (data.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(platform.writableDirectory(), ignored);
+    RideSession session;
+    if (!session.begin(*scene, *level, wait)) {
+        std::fprintf(stderr,
+                     "velorak-ride: level %d-%d cannot be ridden (missing level file, or "
+                     "no start above the ground)\n",
+                     *scene, *level);
+        return kExitCannotRide;
     }
-    return status;
+    session.rideScript(script, maxFrames);
+    const RideResult result = session.result();
+    session.end();
+    std::printf("%s}\n", resultJson(result).c_str());
+    if (!record.empty() && !writeFile(record, result.recording)) {
+        return kExitCannotRide;
+    }
+    return kExitOk;
 }

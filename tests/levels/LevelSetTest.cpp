@@ -1,0 +1,153 @@
+// The shipped level set, one test per level: the level file passes the level checker, and its
+// committed solution script, ridden again headless through the game's controls, finishes on
+// exactly the frame its shipped recording says, with the very same samples, in a time that earns
+// three stars and takes at least 80 % of the three-star limit.
+
+#include "CNCommon.h"
+#include "MXLevelStarInfoTable.h"
+#include "MXLevelUILayer.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path kSources = VELORAK_SOURCE_DIR "/assets/levels";
+const std::filesystem::path kResources = VELORAK_BINARY_DIR "/Resources";
+
+struct Level {
+    int scene = 0;
+    int level = 0;
+
+    std::string name(const char* prefix) const {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%d%02d", prefix, scene, level);
+        return text;
+    }
+};
+
+void PrintTo(const Level& level, std::ostream* out) {
+    *out << level.name("level");
+}
+
+std::vector<Level> allLevels() {
+    std::vector<Level> levels;
+    for (int scene = 0; scene < kCNSceneAmount; ++scene) {
+        for (int level = 0; level < kCNLevelAmount[scene]; ++level) {
+            levels.push_back({scene, level});
+        }
+    }
+    return levels;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ToolRun run(const std::string& tool, const std::vector<std::string>& args) {
+    std::string command = "'" + tool + "'";
+    for (const std::string& arg : args) {
+        command += " '" + arg + "'";
+    }
+    ToolRun result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        result.output.append(buffer.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Json::Value parseJson(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    return value;
+}
+
+class LevelSetTest : public ::testing::TestWithParam<Level> {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("velorak-levels-" + GetParam().name("") + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_P(LevelSetTest, PassesTheCheckAndRidesItsRecording) {
+    const Level level = GetParam();
+    const std::filesystem::path plist = kResources / (level.name("level") + ".plist");
+    const ToolRun check = run(VELORAK_LEVEL_TOOL, {"check", plist.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+
+    const std::filesystem::path script = kSources / "solutions" / (level.name("level") + ".input");
+    const std::filesystem::path video = kSources / level.name("video");
+    ASSERT_TRUE(std::filesystem::exists(script)) << script << " is missing";
+    ASSERT_TRUE(std::filesystem::exists(video)) << video << " is missing";
+    const std::string shipped = readFile(video);
+    EXPECT_EQ(readFile(kResources / level.name("video")), shipped)
+        << "the built resources hold another recording than " << video;
+    const Json::Value recording = parseJson(shipped);
+    ASSERT_TRUE(recording.isObject()) << video << " is not a recording";
+    EXPECT_TRUE(recording["complete"].asBool());
+
+    const std::filesystem::path rerecorded = m_dir / "video";
+    const ToolRun ride = run(VELORAK_RIDE_TOOL,
+                             {"--scene", std::to_string(level.scene), "--level",
+                              std::to_string(level.level), "--inputs", script.string(), "--record",
+                              rerecorded.string(), "--data", (m_dir / "data").string()});
+    ASSERT_EQ(ride.exitCode, 0) << ride.output;
+    const Json::Value result = parseJson(ride.output.substr(ride.output.rfind("{\"finished\"")));
+    ASSERT_TRUE(result["finished"].asBool()) << ride.output;
+    const int frames = result["frames"].asInt();
+    EXPECT_EQ(frames, recording["time"].asInt()) << "the ride does not repeat its recording";
+    EXPECT_EQ(readFile(rerecorded), shipped) << "same frames, but the run took another path";
+
+    // The difficulty fit: three stars, and no easier than 80 % of the limit.
+    const float seconds = MXLevelUILayer::secondsFromFrames(frames);
+    const float limit = MXLevelStarInfoFor(level.scene, level.level).threeStars;
+    EXPECT_EQ(result["stars"].asInt(), 3) << seconds << " s against " << limit << " s";
+    EXPECT_GE(seconds, 0.8f * limit)
+        << "the limit is too easy: " << seconds << " s of " << limit << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelSetTest, ::testing::ValuesIn(allLevels()),
+                         [](const ::testing::TestParamInfo<Level>& info) {
+                             return info.param.name("level");
+                         });
+
+} // namespace

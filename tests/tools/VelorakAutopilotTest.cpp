@@ -1,0 +1,205 @@
+// Black-box tests of the autopilot of velorak-ride: it searches a fixture level for an input
+// script, writes the script and the recording, and the script rides that recording again.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    Json::Value result;
+};
+
+ToolRun ride(const std::vector<std::string>& args) {
+    std::string command = std::string("'") + VELORAK_RIDE_TOOL + "'";
+    for (const std::string& arg : args) {
+        command += " '" + arg + "'";
+    }
+    command += " 2>/dev/null";
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::string output;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        output.append(buffer.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    reader->parse(output.data(), output.data() + output.size(), &run.result, &errors);
+    return run;
+}
+
+struct Element {
+    const char* id;
+    double px, py, angle, sx, sy, arcStart, arcEnd;
+};
+
+std::string levelText(const std::vector<Element>& elements) {
+    std::ostringstream text;
+    text.precision(9);
+    text << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>element</key><array>";
+    for (const Element& e : elements) {
+        text << "<dict><key>id</key><string>" << e.id << "</string>";
+        const std::pair<const char*, double> keys[] = {
+            {"px", e.px},         {"py", e.py}, {"angle", e.angle},
+            {"sx", e.sx},         {"sy", e.sy}, {"arc_start", e.arcStart},
+            {"arc_end", e.arcEnd}};
+        for (const auto& [key, value] : keys) {
+            text << "<key>" << key << "</key><real>" << value << "</real>";
+        }
+        text << "</dict>";
+    }
+    text << "</array></dict></plist>";
+    return text.str();
+}
+
+// Flat start, two sine hills, a 15° ramp up to a higher flat with the finish: about 5 s flat
+// out, well under the 8.78 s three-star limit of level 0-1.
+const std::vector<Element> kHills = {
+    {"00001", 228, 200, 0, 2, 1, 0, 0},
+    {"01000", 196, 200, 0, 1, 1, 0, 0},
+    {"00001", 456, 200, 0, 1.5625, 1, 0, 0},
+    {"00031", 655.9984, 240, 0, 0.9947, 0.625, -1.5708, 10.9956},
+    {"00011", 1355.9871, 500, 0, 4.6875, 4.6875, -1.5708, -1.309},
+    {"00001", 1530.2245, 236.1039, -15, 1.5625, 1, 0, 0},
+    {"00011", 1704.4628, -27.7919, 0, -4.6875, 4.6875, 1.309, 1.5708},
+    {"00001", 1804.4639, 272.2081, 0, 1.5625, 1, 0, 0},
+    {"00001", 2016.4639, 272.2081, 0, 1.75, 1, 0, 0},
+    {"02000", 2032.4639, 272.2081, 0, 1, 1, 0, 0},
+};
+
+class VelorakAutopilotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("velorak-autopilot-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir / "res");
+        write("res/level000.plist", levelText(kHills));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::vector<std::string> autopilot(const std::string& tag) const {
+        return {"--scene",
+                "0",
+                "--level",
+                "0",
+                "--resources",
+                path("res"),
+                "--autopilot",
+                "--save-inputs",
+                path(tag + ".input"),
+                "--record",
+                path(tag + ".video")};
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(VelorakAutopilotTest, FoundScriptRidesItsRecordingAgain) {
+    std::vector<std::string> args = autopilot("a");
+    args.push_back("--fastest");
+    const ToolRun found = ride(args);
+    ASSERT_EQ(found.exitCode, 0);
+    EXPECT_TRUE(found.result["finished"].asBool());
+    EXPECT_GE(found.result["attempts"].asInt(), 1);
+    EXPECT_EQ(found.result["fastestFrames"], found.result["frames"]);
+    const std::string script = read("a.input");
+    EXPECT_NE(script.find("# attempts: " + found.result["attempts"].asString()), std::string::npos)
+        << script;
+
+    // The written script alone gives the same ride and the same recording, to the byte.
+    const ToolRun again = ride({"--scene", "0", "--level", "0", "--resources", path("res"),
+                                "--inputs", path("a.input"), "--record", path("again.video")});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.result["finished"].asBool());
+    EXPECT_EQ(again.result["frames"], found.result["frames"]);
+    EXPECT_EQ(read("again.video"), read("a.video"));
+    Json::Value recording;
+    std::istringstream(read("a.video")) >> recording;
+    EXPECT_EQ(recording["time"], found.result["frames"]);
+
+    // The search is deterministic.
+    std::vector<std::string> second = autopilot("b");
+    second.push_back("--fastest");
+    ASSERT_EQ(ride(second).exitCode, 0);
+    EXPECT_EQ(read("b.input"), script);
+}
+
+TEST_F(VelorakAutopilotTest, SlowsATooFastRunIntoTheThreeStarWindow) {
+    // Level 0-1 gives three stars up to 8.78 s; a fitting run takes at least 80 % of that.
+    const ToolRun run = ride(autopilot("w"));
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.result["fits"].asBool());
+    EXPECT_EQ(run.result["stars"].asInt(), 3);
+    const double seconds = run.result["seconds"].asDouble();
+    EXPECT_GE(seconds, 0.8 * 8.78);
+    EXPECT_LE(seconds, 8.78);
+    EXPECT_LT(run.result["fastestFrames"].asInt(), run.result["frames"].asInt());
+    EXPECT_FALSE(run.result["slack"].asString().empty());
+    EXPECT_NE(read("w.input").find("# slack: "), std::string::npos);
+}
+
+TEST_F(VelorakAutopilotTest, WallBeforeTheFinishIsReportedUnsolved) {
+    std::vector<Element> walled = kHills;
+    walled.push_back({"00042", 1000, 700, 0, 1, 12, 0, 0}); // invisible, 1536 units high
+    write("res/level000.plist", levelText(walled));
+    std::vector<std::string> args = autopilot("x");
+    args.insert(args.end(), {"--max-attempts", "30"});
+    const ToolRun run = ride(args);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_FALSE(run.result["finished"].asBool());
+    EXPECT_LE(run.result["attempts"].asInt(), 30);
+    EXPECT_FALSE(std::filesystem::exists(path("x.input")));
+    EXPECT_FALSE(std::filesystem::exists(path("x.video")));
+}
+
+TEST_F(VelorakAutopilotTest, FitTableRidesEverySolution) {
+    std::filesystem::create_directories(m_dir / "solutions");
+    ASSERT_EQ(ride(autopilot("w")).exitCode, 0);
+    std::filesystem::copy_file(path("w.input"), path("solutions/level000.input"));
+    const ToolRun table = ride({"--fit-table", path("FIT.md"), "--solutions", path("solutions"),
+                                "--resources", path("res")});
+    // Only level 0-1 exists here: the other 129 rows say they do not fit.
+    EXPECT_EQ(table.exitCode, 3);
+    EXPECT_EQ(table.result["levels"].asInt(), 130);
+    EXPECT_EQ(table.result["fit"].asInt(), 1);
+    const std::string text = read("FIT.md");
+    EXPECT_NE(text.find("| level000 | 1-1 |"), std::string::npos) << text;
+    EXPECT_NE(text.find("| yes |"), std::string::npos);
+    EXPECT_NE(text.find("| level329 | 4-S15 | —"), std::string::npos);
+}
+
+} // namespace

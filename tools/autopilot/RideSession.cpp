@@ -1,0 +1,207 @@
+#include "RideSession.h"
+
+#include "BKDataGame.h"
+#include "CNCommon.h"
+#include "MXBike.h"
+#include "MXLevelLayer.h"
+#include "MXLevelUILayer.h"
+#include "SHAssert.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/InputDriver.h"
+#include "engine/Scene.h"
+#include "engine/UserDefault.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr int kFingerId = 1;
+
+std::string withSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') {
+        directory += '/';
+    }
+    return directory;
+}
+
+std::string prepared(const std::string& directory) {
+    if (!directory.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(directory, ignored);
+    }
+    return withSlash(directory);
+}
+
+} // namespace
+
+// -- RideEnvironment --------------------------------------------------------------------------
+
+RideEnvironment::RideEnvironment(const std::string& dataDirectory, const std::string& resources,
+                                 std::optional<int> bike, std::optional<int> rider)
+    : m_ownDirectory(dataDirectory.empty()), m_platform(prepared(dataDirectory)) {
+    engine::Platform::setCurrent(&m_platform);
+    engine::Sound::setCurrent(&m_sound);
+    SHSupports::SHAssert::setHandler([](const std::string& text) {
+        std::fprintf(stderr, "velorak-ride: assertion: %s\n", text.c_str());
+    });
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setPopupNotify(false);
+    if (!resources.empty()) {
+        files->setResourceRoot(resources);
+    }
+    CNInitData();
+    BKDataGame* game = BKDataGame::shareGame();
+    if (bike) {
+        game->motoID = static_cast<unsigned>(*bike);
+    }
+    if (rider) {
+        game->characterID = static_cast<unsigned>(*rider);
+    }
+}
+
+RideEnvironment::~RideEnvironment() {
+    engine::UserDefault::purgeSharedUserDefault();
+    engine::Sound::setCurrent(nullptr);
+    engine::Platform::setCurrent(nullptr);
+    if (m_ownDirectory) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_platform.writableDirectory(), ignored);
+    }
+}
+
+// -- Thumb ------------------------------------------------------------------------------------
+
+/// Turns the throttle into one finger on the screen, as a player's thumb would move.
+class RideSession::Thumb {
+public:
+    void apply(int throttle, bool start) {
+        engine::InputDriver* input = engine::InputDriver::getInstance();
+        const Side want = throttle == 1 ? Side::Right : throttle == 2 ? Side::Left : Side::None;
+        if (start && want == Side::None) {
+            // The race only starts on a touch.
+            input->tap(point(Side::Right), kFingerId);
+            return;
+        }
+        if (want == m_side) {
+            return;
+        }
+        if (want == Side::None) {
+            input->touchUp(kFingerId, point(m_side));
+        } else if (m_side == Side::None) {
+            input->touchDown(kFingerId, point(want));
+        } else {
+            input->touchMove(kFingerId, point(want));
+        }
+        m_side = want;
+    }
+
+private:
+    enum class Side { None, Left, Right };
+
+    static engine::Vec2 point(Side side) {
+        const engine::Size win = engine::Director::getInstance()->getWinSize();
+        return {side == Side::Left ? win.width * 0.25f : win.width * 0.75f, win.height * 0.5f};
+    }
+
+    Side m_side = Side::None;
+};
+
+// -- RideSession ------------------------------------------------------------------------------
+
+RideSession::RideSession() = default;
+
+RideSession::~RideSession() {
+    end();
+}
+
+bool RideSession::begin(int scene, int level, int waitFrames) {
+    end();
+    m_active = true;
+    m_thumb = std::make_unique<Thumb>();
+    m_lean = 0;
+    engine::Director* director = engine::Director::getInstance();
+    director->addFrameStartHandler(
+        [] { engine::InputDriver::getInstance()->dispatchPending(kFrameTime); });
+    engine::Scene* raceScene = MXLevelUILayer::createScene(scene, level, kMXCameraModeRide,
+                                                           kMXGameModeSingle, kMXRacePhaseRace);
+    m_controller = raceScene->getChildren().empty()
+                       ? nullptr
+                       : dynamic_cast<MXLevelUILayer*>(raceScene->getChildren().front());
+    director->runWithScene(raceScene);
+    director->mainLoop(kFrameTime); // the race scene comes on the stage
+    for (int i = 0; i < waitFrames; ++i) {
+        director->mainLoop(kFrameTime);
+    }
+    m_ride = m_controller != nullptr ? m_controller->getLevelLayer() : nullptr;
+    return m_ride != nullptr && m_ride->getBike() != nullptr;
+}
+
+MXBike* RideSession::bike() const {
+    return m_ride != nullptr ? m_ride->getBike() : nullptr;
+}
+
+bool RideSession::running(int maxFrames) const {
+    return m_ride != nullptr && !m_ride->isRideOver() && m_ride->getFrameCount() < maxFrames;
+}
+
+int RideSession::frame() const {
+    return m_ride != nullptr ? m_ride->getFrameCount() : 0;
+}
+
+void RideSession::step(int throttle, float lean) {
+    const bool start = !m_ride->isStarted();
+    m_thumb->apply(throttle, start);
+    if (lean != m_lean || (start && lean != 0)) {
+        engine::InputDriver::getInstance()->tilt(lean, 0, 0);
+    }
+    m_lean = lean;
+    engine::Director::getInstance()->mainLoop(kFrameTime);
+}
+
+void RideSession::rideScript(const std::vector<InputLine>& script, int maxFrames) {
+    std::size_t next = 0;
+    int throttle = 0;
+    float lean = 0;
+    while (running(maxFrames)) {
+        const int now = frame();
+        while (next < script.size() && script[next].frame <= now) {
+            throttle = script[next].throttle;
+            lean = script[next].lean;
+            ++next;
+        }
+        step(throttle, lean);
+    }
+}
+
+RideResult RideSession::result() const {
+    RideResult result;
+    const MXBike* rideBike = bike();
+    if (rideBike == nullptr) {
+        return result;
+    }
+    result.finished = rideBike->isFinished();
+    result.crashed = rideBike->isCrashed();
+    result.fellOut = rideBike->isFellOut();
+    result.frames = m_ride->getFrameCount();
+    result.stars = result.finished && m_controller != nullptr ? m_controller->getStars() : 0;
+    result.newRecord = m_controller != nullptr && m_controller->isNewRecord();
+    result.x = rideBike->getPositionX();
+    result.y = rideBike->getPositionY();
+    result.rotation = rideBike->getRotation();
+    result.recording = rideBike->recordingText();
+    return result;
+}
+
+void RideSession::end() {
+    if (!m_active) {
+        return;
+    }
+    m_active = false;
+    m_ride = nullptr;
+    m_controller = nullptr;
+    m_thumb.reset();
+    engine::Director::getInstance()->reset();
+}
