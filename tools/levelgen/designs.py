@@ -93,6 +93,10 @@ TUTORIAL = (
 )
 
 
+
+# x of the ground's left end: just inside the world (the loader wants it above 0).
+LEFT_EDGE = 1.0
+
 def is_special(scene, level):
     return level % 2 == 1 and (scene != 0 or level > 9)
 
@@ -249,8 +253,13 @@ def _lay(p, names, links):
     """One pass of laying: start, links and features, finish, run-out."""
     rng = random.Random(p["seed"])
     character = SCENES[p["scene"]]
-    t = Track(48, character["ground"])
-    t.comments = {0: "start: a wall that keeps the bike from rolling off the left end"}
+    # The ground reaches almost to the world's left edge, where the camera stops, so no cliff
+    # shows behind the start.
+    t = Track(LEFT_EDGE, character["ground"])
+    t.comments = {0: "lead-in: ground from the world's left edge"}
+    t.flat(48 - LEFT_EDGE)
+    t.x = 48.0  # the lead-in's scale is rounded: the rest of the level starts where it always did
+    t.comments[len(t.elements)] = "start: a wall that keeps the bike from rolling off the left end"
     t.backstop(260)
     t.flat(48)
     t.start(before=96, after=160)
