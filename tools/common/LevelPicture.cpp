@@ -4,6 +4,7 @@
 #include "MXTerrain.h"
 
 #include "engine/Director.h"
+#include "engine/Node.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/backends/GLContext.h"
@@ -52,6 +53,11 @@ engine::Vec2 perpendicular(engine::Vec2 v) {
     return {-v.y, v.x};
 }
 
+// A side of an extent as a divisor: at least one unit, and finite.
+float sideOf(float length) {
+    return std::isfinite(length) ? std::max(length, 1.0f) : 1.0f;
+}
+
 } // namespace
 
 LevelPicture::LevelPicture(const engine::Rect& extent, int width) {
@@ -71,6 +77,22 @@ LevelPicture::LevelPicture(const engine::Rect& extent, int width) {
     m_origin = centre - engine::Vec2(float(m_width), float(m_height)) / (2 * m_scale);
     m_levelToPicture = engine::AffineTransform::scale(m_scale, m_scale) *
                        engine::AffineTransform::translation(-m_origin.x, -m_origin.y);
+}
+
+LevelPicture::LevelPicture(int width, int height, float scale, engine::Vec2 origin)
+    : m_width(width), m_height(height), m_scale(scale), m_origin(origin),
+      m_levelToPicture(engine::AffineTransform::scale(scale, scale) *
+                       engine::AffineTransform::translation(-origin.x, -origin.y)) {}
+
+LevelPicture LevelPicture::fitToHeight(const engine::Rect& extent, int height) {
+    const int pixelsHigh = std::clamp(height, kMinFittedSide, kMaxHeight);
+    const float extentWidth = sideOf(extent.size.width);
+    const float extentHeight = sideOf(extent.size.height);
+    const float wide = std::round(float(pixelsHigh) * extentWidth / extentHeight);
+    // Clamped as a float: a needle of a level would overflow an int.
+    const int pixelsWide = int(std::clamp(wide, float(kMinFittedSide), float(kMaxWidth)));
+    const float scale = std::min(float(pixelsWide) / extentWidth, float(pixelsHigh) / extentHeight);
+    return LevelPicture(pixelsWide, pixelsHigh, scale, extent.origin);
 }
 
 LevelPicture::~LevelPicture() {
@@ -170,6 +192,12 @@ void LevelPicture::begin(engine::Color4F background) {
 void LevelPicture::drawTerrain(MXTerrain& terrain) {
     if (m_frameOpen) {
         terrain.draw(*m_renderer, m_levelToPicture);
+    }
+}
+
+void LevelPicture::drawNode(engine::Node& node) {
+    if (m_frameOpen) {
+        node.visit(*m_renderer, m_levelToPicture);
     }
 }
 

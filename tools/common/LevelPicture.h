@@ -12,6 +12,7 @@ class MXTerrain;
 namespace engine {
 class GLContext;
 class GLES2Renderer;
+class Node;
 class NullPlatform;
 } // namespace engine
 
@@ -20,7 +21,8 @@ class NullPlatform;
 /// markers) on top, saved as PNG. One design unit of the frame is one pixel of the picture, so
 /// overlay sizes are given in pixels whatever the level's scale.
 ///
-/// Use: build it for the level's extent, `open`, `begin`, draw, `save`.
+/// Use: build it for the level's extent (fitted to a width, or to a height with `fitToHeight`),
+/// `open`, `begin`, draw, `save`.
 class LevelPicture {
 public:
     /// Picture widths the tools accept, in pixels.
@@ -34,6 +36,8 @@ public:
     static constexpr float kMargin = 16.0f;
     /// Default picture width, in pixels.
     static constexpr int kDefaultWidth = 2048;
+    /// Shortest side of a picture fitted to a height, in pixels.
+    static constexpr int kMinFittedSide = 16;
 
     /// Places `extent` (level-layer units) into a picture `width` pixels wide (clamped to
     /// kMinWidth … kMaxWidth); the height follows the extent's shape.
@@ -41,6 +45,12 @@ public:
     ~LevelPicture();
     LevelPicture(const LevelPicture&) = delete;
     LevelPicture& operator=(const LevelPicture&) = delete;
+
+    /// Places `extent` (level-layer units) into a picture `height` pixels high (clamped to
+    /// kMinFittedSide … kMaxHeight), without a margin: the extent's bottom-left corner is the
+    /// picture's. The width follows the extent's shape (clamped to kMinFittedSide … kMaxWidth);
+    /// the extent is shrunk to fit a clamped width, leaving sky above it.
+    static LevelPicture fitToHeight(const engine::Rect& extent, int height);
 
     /// The part of the level worth showing: the bounding box of the terrain's quads and of
     /// `points` (level-layer units), kept within the camera bounds (plus a little slack, so a
@@ -68,6 +78,9 @@ public:
     void begin(engine::Color4F background);
     /// Draws the terrain as the ride does (rails, ground, road), scaled to the picture.
     void drawTerrain(MXTerrain& terrain);
+    /// Draws a node of the level layer (the finish flag, a bike) with its children, placed in
+    /// level-layer units as the level layer places it.
+    void drawNode(engine::Node& node);
     /// A line through `points` (level-layer units), `halfWidth` pixels to each side, with mitred
     /// joins; repeated points are skipped.
     void drawLine(const std::vector<engine::Vec2>& points, float halfWidth, engine::Color4B colour);
@@ -83,6 +96,8 @@ public:
                                                  float halfWidth, engine::Color4B colour);
 
 private:
+    LevelPicture(int width, int height, float scale, engine::Vec2 origin);
+
     int m_width = kDefaultWidth;
     int m_height = kMinHeight;
     float m_scale = 1;

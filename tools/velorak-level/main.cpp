@@ -3,6 +3,7 @@
 #include "CNCommon.h"
 #include "CNLevelData.h"
 #include "CNPhysics.h"
+#include "LevelPicture.h"
 #include "MXBike.h"
 #include "MXDestination.h"
 #include "MXTerrain.h"
@@ -11,11 +12,9 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
-#include "engine/Scene.h"
+#include "engine/Ref.h"
 #include "engine/Sound.h"
 #include "engine/UserDefault.h"
-#include "engine/backends/GLContext.h"
-#include "engine/backends/GLES2Renderer.h"
 
 #include <json/json.h>
 
@@ -39,15 +38,13 @@ constexpr int kExitNoRenderer = 3;
 
 /// Default height of a rendered level, in pixels.
 constexpr int kDefaultRenderHeight = 480;
-/// Widest picture the renderer is asked for, in pixels.
-constexpr int kMaxRenderWidth = 8192;
 /// Room around the level's segments in a rendered picture, in level units.
 constexpr float kRenderMargin = 64;
+/// How far the flag and the rider reach above the point they stand on, in level units.
+constexpr float kFlagHeight = 64;
+constexpr float kBikeHeight = 48;
 /// Sky behind the rendered level.
 constexpr engine::Color4F kRenderSky{0.55f, 0.75f, 0.95f, 1};
-
-/// The render command's GL context, kept to the end of the process.
-engine::GLContext* g_renderContext = nullptr;
 
 void printHelp(std::FILE* out) {
     std::fputs("usage: velorak-level [--resources DIR] check FILE\n"
@@ -209,10 +206,14 @@ int render(const std::string& file, const CNLevelData& data, std::string out, in
     if (out.empty()) {
         out = std::filesystem::path(file).replace_extension(".png").string();
     }
-    // What the picture spans: every segment, down to the bottom of the world.
+    // What the picture spans: every segment, the flag and the rider, down to the bottom of the
+    // world.
     float minX = 0, maxX = 0, maxY = 0;
     bool any = false;
     auto cover = [&](engine::Vec2 p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            return;
+        }
         minX = any ? std::min(minX, p.x) : p.x;
         maxX = any ? std::max(maxX, p.x) : p.x;
         maxY = any ? std::max(maxY, p.y) : p.y;
@@ -223,10 +224,10 @@ int render(const std::string& file, const CNLevelData& data, std::string out, in
         cover(line.end);
     }
     if (data.flagPosition) {
-        cover(*data.flagPosition + engine::Vec2{0, 64});
+        cover(*data.flagPosition + engine::Vec2{0, kFlagHeight});
     }
     if (data.bikePosition) {
-        cover(*data.bikePosition + engine::Vec2{0, 48});
+        cover(*data.bikePosition + engine::Vec2{0, kBikeHeight});
     }
     if (!any) {
         std::fprintf(stderr, "%s: nothing to draw\n", file.c_str());
@@ -235,28 +236,8 @@ int render(const std::string& file, const CNLevelData& data, std::string out, in
     minX -= kRenderMargin;
     maxX += kRenderMargin;
     maxY = std::max(maxY, 0.0f) + kRenderMargin;
-    const float spanX = maxX - minX;
-    const float spanY = maxY;
-    const int pixelsHigh = height;
-    const int pixelsWide =
-        std::clamp(static_cast<int>(std::lround(height * spanX / spanY)), 16, kMaxRenderWidth);
 
-    engine::GLContext::Options options;
-    options.title = "velorak-level";
-    options.width = pixelsWide;
-    options.height = pixelsHigh;
-    options.headless = true;
-    options.resizable = false;
-    options.vsync = false;
-    std::string error;
-    std::unique_ptr<engine::GLContext> context = engine::GLContext::create(options, &error);
-    if (context == nullptr) {
-        std::fprintf(stderr, "velorak-level: no GL ES 2 context: %s\n", error.c_str());
-        return kExitNoRenderer;
-    }
-    const engine::Size pixels = context->drawableSizeInPixels();
     engine::NullPlatform platform;
-    platform.setWindowSizeInPixels(pixels);
     engine::Platform::setCurrent(&platform);
     engine::NullSound sound;
     engine::Sound::setCurrent(&sound);
@@ -265,56 +246,56 @@ int render(const std::string& file, const CNLevelData& data, std::string out, in
 
     int status = kExitOk;
     {
-        engine::GLES2Renderer renderer(*context);
-        if (!renderer.isReady()) {
-            std::fprintf(stderr, "velorak-level: renderer: %s\n", renderer.lastError().c_str());
+        LevelPicture picture = LevelPicture::fitToHeight({minX, 0, maxX - minX, maxY}, height);
+        std::string error;
+        if (!picture.open(platform, &error)) {
+            std::fprintf(stderr, "velorak-level: %s\n", error.c_str());
             status = kExitNoRenderer;
         } else {
-            const engine::Size win = engine::Director::getInstance()->getWinSize();
-            const float fit = std::min(win.width / spanX, win.height / spanY);
-            engine::Scene* root = engine::Scene::create();
-            root->retain();
-            engine::Node* level = engine::Node::create();
-            level->setScale(fit);
-            level->setPosition(-minX * fit, 0);
-            root->addChild(level);
+            // The world only holds the bike's bodies; the terrain draws without one.
             std::unique_ptr<b2World> world = CNCreatePhysicsWorld(nullptr);
+            engine::RefPtr<MXDestination> flag;
             if (data.flagPosition) {
-                MXDestination* flag = MXDestination::create(data.finishKind);
-                flag->setPosition(*data.flagPosition);
-                level->addChild(flag, 0);
-            }
-            if (MXTerrain* terrain =
-                    MXTerrain::create(nullptr, data.mainLines, std::clamp(scene, 0, 3))) {
-                level->addChild(terrain, 0);
-            }
-            if (data.bikePosition) {
-                if (MXBike* bike = MXBike::create(*world, *data.bikePosition, 1, 1, nullptr)) {
-                    level->addChild(bike, 1);
+                flag = MXDestination::create(data.finishKind);
+                if (flag) {
+                    flag->setPosition(*data.flagPosition);
                 }
             }
-            renderer.beginFrame(win, kRenderSky);
-            root->visit(renderer, engine::AffineTransform::identity());
-            renderer.endFrame();
-            if (!renderer.saveFrame(out)) {
-                std::fprintf(stderr, "velorak-level: %s: cannot be written\n", out.c_str());
+            engine::RefPtr<MXTerrain> terrain(
+                MXTerrain::create(nullptr, data.mainLines, std::clamp(scene, 0, 3)));
+            engine::RefPtr<MXBike> bike;
+            if (data.bikePosition) {
+                bike = MXBike::create(*world, *data.bikePosition, 1, 1, nullptr);
+            }
+            // The level layer's order: flag and terrain at z-order 0, the bike above them.
+            picture.begin(kRenderSky);
+            if (flag) {
+                picture.drawNode(*flag);
+            }
+            if (terrain) {
+                picture.drawTerrain(*terrain);
+            }
+            if (bike) {
+                picture.drawNode(*bike);
+            }
+            if (!picture.save(out, &error)) {
+                std::fprintf(stderr, "velorak-level: %s\n", error.c_str());
                 status = kExitProblems;
             } else {
-                std::printf("%s: %dx%d\n", out.c_str(), int(pixels.width), int(pixels.height));
+                std::printf("%s: %dx%d\n", out.c_str(), picture.width(), picture.height());
             }
-            root->removeAllChildren();
-            root->release();
+            // The bike's nodes go before the world that holds its bodies.
+            bike = {};
+            engine::AutoreleasePool::current().drain();
         }
     }
+    engine::AutoreleasePool::current().drain();
     engine::Director::getInstance()->reset();
     engine::UserDefault::purgeSharedUserDefault();
     engine::Sound::setCurrent(nullptr);
     engine::Platform::setCurrent(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(platform.writableDirectory(), ignored);
-    // Mesa's EGL keeps a little memory from every context it tears down; the context lives
-    // until the process ends, as it does in the host.
-    g_renderContext = context.release();
     return status;
 }
 
@@ -341,8 +322,9 @@ int main(int argc, char** argv) {
             }
         } else if (option == "--height" && arg + 1 < argc) {
             height = std::atoi(argv[++arg]);
-            if (height < 16 || height > 4096) {
-                std::fputs("velorak-level: --height takes 16 to 4096\n", stderr);
+            if (height < LevelPicture::kMinFittedSide || height > LevelPicture::kMaxHeight) {
+                std::fprintf(stderr, "velorak-level: --height takes %d to %d\n",
+                             LevelPicture::kMinFittedSide, LevelPicture::kMaxHeight);
                 return kExitUsage;
             }
         } else {
