@@ -5,15 +5,22 @@
 
 Every key of keys.txt must have a non-empty text in en, zh, ja and ko.string, with the same
 printf conversions in the same order as the key (a text that changes them would make the game
-format garbage or crash); every valueForString("...") literal in the game's code must be a listed
-key. The files are read exactly as the game reads them: an entry runs from a double quote to the
-next ";" and is split at double quotes into key, separator and text.
+format garbage or crash); every key the game's code looks up must be a listed key with a text
+in all four files. A key the code looks up is an argument of `valueForString`, or of a helper
+that passes one of its parameters on to it (such as a file's `localised` or a dialog's title):
+a literal, a string constant, a table of texts indexed by the call (the catalogue's names), or
+a choice between literals; any other argument is a fault, because no check could see which
+texts it carries. The files are read exactly as the game reads them: an entry runs from a
+double quote to the next ";" and is split at double quotes into key, separator and text.
 """
 
 import argparse
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cppscan  # noqa: E402  (beside this script)
 
 LANGUAGES = ("en.string", "zh.string", "ja.string", "ko.string")
 MAX_ENTRY = 10239
@@ -40,17 +47,28 @@ def parse(text):
     return table
 
 
-def code_keys(root):
+CODE_FOLDERS = ("Classes", "net", "support", "bridge", "host/desktop")
+
+
+def code_keys(root, faults):
+    """{key: first "file:line" looking it up} over the game's code."""
+    code = cppscan.CodeBase(root, CODE_FOLDERS)
+    helpers = code.helpers({"valueForString": [0]})
     found = {}
-    pattern = re.compile(r'valueForString\s*\(\s*"((?:[^"\\]|\\.)*)"')
-    for folder in ("Classes", "net", "support", "bridge", "host"):
-        for base, _, files in os.walk(os.path.join(root, folder)):
-            for name in files:
-                if name.endswith((".cpp", ".h")):
-                    path = os.path.join(base, name)
-                    with open(path, encoding="utf-8", errors="replace") as f:
-                        for key in pattern.findall(f.read()):
-                            found.setdefault(key, path)
+    for source in code.files:
+        for callee, arguments, index in source.calls(helpers):
+            where = "%s:%d" % (source.relative, source.tokens[index].line)
+            for position in helpers[callee]:
+                if position >= len(arguments):
+                    continue
+                texts, forwarded, unresolved = code.resolve(source, arguments[position], index)
+                if unresolved:
+                    faults.append("%s passes %s to %s: not a key this check can follow"
+                                  % (where, " ".join(t.text for t in arguments[position]),
+                                     callee))
+                for text in texts:
+                    if text:  # an empty text is shown as it is
+                        found.setdefault(text, where)
     return found
 
 
@@ -64,6 +82,7 @@ def main():
     with open(args.keys, encoding="utf-8") as f:
         keys = [ln.rstrip("\n") for ln in f if ln.strip() and not ln.startswith("#")]
     faults = []
+    tables = {}
     for language in LANGUAGES:
         path = os.path.join(args.resources, language)
         try:
@@ -72,6 +91,7 @@ def main():
         except (OSError, UnicodeDecodeError) as error:
             faults.append("%s: cannot be read as UTF-8 (%s)" % (language, error))
             continue
+        tables[language] = table
         for key in keys:
             value = table.get(key, "")
             if not value:
@@ -81,13 +101,20 @@ def main():
         for key in table:
             if key not in keys:
                 faults.append("%s: key %r is not in the key list" % (language, key))
+    used = 0
     if args.sources:
-        for key, path in sorted(code_keys(args.sources).items()):
+        found = code_keys(args.sources, faults)
+        used = len(found)
+        for key, where in sorted(found.items()):
             if key not in keys:
-                faults.append("%s asks for %r, which is not in the key list" % (path, key))
+                faults.append("%s asks for %r, which is not in the key list" % (where, key))
+            for language, table in tables.items():
+                if not table.get(key) and key not in keys:  # listed keys are reported above
+                    faults.append("%s: no text for %r (asked for by %s)" % (language, key, where))
     for fault in faults:
         print("FAIL " + fault)
-    print("%d keys in %d files, %d faults" % (len(keys), len(LANGUAGES), len(faults)))
+    print("%d keys in %d files, %d looked up by the code, %d faults"
+          % (len(keys), len(LANGUAGES), used, len(faults)))
     return 1 if faults else 0
 
 
