@@ -347,9 +347,15 @@ float MXLevelUILayer::getSpeedWindowMean() const {
     if (m_speedCount == 0) {
         return 0;
     }
+    // Oldest to newest, as two runs of the ring: the same sums as walking it, without a
+    // division per sample.
+    const std::size_t firstRun = std::min(m_speedCount, kSpeedWindowSize - m_speedFirst);
     float sum = 0;
-    for (std::size_t i = 0; i < m_speedCount; ++i) {
-        sum += m_speeds[(m_speedFirst + i) % kSpeedWindowSize];
+    for (std::size_t i = m_speedFirst; i < m_speedFirst + firstRun; ++i) {
+        sum += m_speeds[i];
+    }
+    for (std::size_t i = 0; i < m_speedCount - firstRun; ++i) {
+        sum += m_speeds[i];
     }
     return sum / static_cast<float>(m_speedCount);
 }

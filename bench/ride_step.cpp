@@ -45,6 +45,14 @@ public:
         m_bike->setLean(0.05f);
     }
 
+    // The bike is never on the stage, so nothing else drops its scheduled update and actions:
+    // left in the scheduler, they would keep every rebuilt bike alive and piling up.
+    ~BenchRide() override {
+        if (m_bike) {
+            m_bike->cleanup();
+        }
+    }
+
     void step() { CNStepWorld(*m_world); }
     void update() {
         m_bike->setThrottle(kMXThrottleAccelerate);

@@ -8,6 +8,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -57,10 +58,12 @@ bool Node::init() {
 
 void Node::setPosition(Vec2 position) {
     m_position = position;
+    m_transformDirty = true;
 }
 
 void Node::setAnchorPoint(Vec2 anchor) {
     m_anchorPoint = anchor;
+    m_transformDirty = true;
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -69,26 +72,36 @@ Vec2 Node::getAnchorPointInPoints() const {
 
 void Node::setContentSize(Size size) {
     m_contentSize = size;
+    m_transformDirty = true;
 }
 
 void Node::setScale(float scale) {
     m_scaleX = m_scaleY = scale;
+    m_transformDirty = true;
 }
 
 void Node::setScaleX(float scaleX) {
     m_scaleX = scaleX;
+    m_transformDirty = true;
 }
 
 void Node::setScaleY(float scaleY) {
     m_scaleY = scaleY;
+    m_transformDirty = true;
 }
 
 void Node::setRotation(float degrees) {
     m_rotation = degrees;
+    m_transformDirty = true;
 }
 
 void Node::setVisible(bool visible) {
     m_visible = visible;
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    m_ignoreAnchorPointForPosition = ignore;
+    m_transformDirty = true;
 }
 
 // --- Colour ------------------------------------------------------------------------------------
@@ -297,21 +310,38 @@ void Node::cleanup() {
 // --- Transforms --------------------------------------------------------------------------------
 
 AffineTransform Node::nodeToParentTransform() const {
+    if (!m_transformDirty) {
+        return m_transform;
+    }
+    if (m_rotation != m_transformRotation) {
+        m_transformRotation = m_rotation;
+        if (m_rotation == 0) {
+            m_rotationSin = 0;
+            m_rotationCos = 1;
+        } else {
+            const float radians = -m_rotation * kDegreesToRadians;
+            m_rotationSin = std::sin(radians);
+            m_rotationCos = std::cos(radians);
+        }
+    }
     const Vec2 anchor = getAnchorPointInPoints();
     Vec2 origin = m_position;
     if (m_ignoreAnchorPointForPosition) {
         origin += anchor;
     }
-    AffineTransform transform = AffineTransform::translation(origin.x, origin.y);
-    if (m_rotation != 0) {
-        transform = transform * AffineTransform::rotation(-m_rotation * kDegreesToRadians);
-    }
-    if (m_scaleX != 1 || m_scaleY != 1) {
-        transform = transform * AffineTransform::scale(m_scaleX, m_scaleY);
-    }
+    // translate(origin) · rotate · scale · translate(−anchor), multiplied out.
+    AffineTransform transform{m_rotationCos * m_scaleX,
+                              m_rotationSin * m_scaleX,
+                              -m_rotationSin * m_scaleY,
+                              m_rotationCos * m_scaleY,
+                              origin.x,
+                              origin.y};
     if (anchor.x != 0 || anchor.y != 0) {
-        transform = transform * AffineTransform::translation(-anchor.x, -anchor.y);
+        transform.tx = transform.a * -anchor.x + transform.c * -anchor.y + origin.x;
+        transform.ty = transform.b * -anchor.x + transform.d * -anchor.y + origin.y;
     }
+    m_transform = transform;
+    m_transformDirty = false;
     return transform;
 }
 
@@ -352,11 +382,16 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     const AffineTransform transform = parentTransform * nodeToParentTransform();
     std::size_t i = 0;
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {
-        m_children[i]->visit(renderer, transform);
+        // Hidden subtrees are skipped here, without the call.
+        if (m_children[i]->m_visible) {
+            m_children[i]->visit(renderer, transform);
+        }
     }
     draw(renderer, transform);
     for (; i < m_children.size(); ++i) {
-        m_children[i]->visit(renderer, transform);
+        if (m_children[i]->m_visible) {
+            m_children[i]->visit(renderer, transform);
+        }
     }
 }
 

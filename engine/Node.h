@@ -72,7 +72,7 @@ public:
     bool isVisible() const { return m_visible; }
 
     /// See the class comment: true for layers and scenes.
-    void setIgnoreAnchorPointForPosition(bool ignore) { m_ignoreAnchorPointForPosition = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
 
     // --- Colour and opacity --------------------------------------------------------------------
@@ -150,7 +150,7 @@ public:
 
     // --- Transforms ----------------------------------------------------------------------------
 
-    /// Node coordinates to the parent's.
+    /// Node coordinates to the parent's (kept until the geometry changes).
     virtual AffineTransform nodeToParentTransform() const;
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
     /// Node coordinates to world (the root's) coordinates.
@@ -236,6 +236,9 @@ protected:
     void detachChild(std::size_t index, bool cleanup);
     /// Inserts a child at its place for a z-order (after equal z-orders) and stamps its arrival.
     void insertChild(Node* child, int zOrder);
+    /// Drops the kept transform to the parent; geometry setters call it, and so must any
+    /// subclass that writes the geometry members directly.
+    void setTransformDirty() { m_transformDirty = true; }
 
     Vec2 m_position;
     Vec2 m_anchorPoint;
@@ -259,6 +262,15 @@ protected:
     bool m_running = false;
     Scheduler* m_scheduler = nullptr;
     ActionManager* m_actionManager = nullptr;
+
+private:
+    // The transform to the parent, rebuilt on use after a geometry change; the sine and cosine
+    // are kept apart since a node often moves without turning.
+    mutable AffineTransform m_transform;
+    mutable float m_transformRotation = 0; // degrees that m_rotationSin / m_rotationCos are of
+    mutable float m_rotationSin = 0;
+    mutable float m_rotationCos = 1;
+    mutable bool m_transformDirty = true;
 };
 
 } // namespace engine

@@ -75,7 +75,7 @@ bool Sprite::initWithTexture(Texture2D* texture) {
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     Node::init();
-    m_anchorPoint = Vec2(0.5f, 0.5f);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
     m_blendFunc = BlendFunc::premultiplied();
     m_flipX = m_flipY = false;
     m_unflippedOffset = Vec2();
@@ -114,6 +114,8 @@ void Sprite::setTexture(Texture2D* texture) {
         m_texture->release();
     }
     m_texture = texture;
+    m_quadDirty = true;
+    m_colorDirty = true;
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
@@ -123,7 +125,13 @@ void Sprite::setTextureRect(const Rect& rect) {
 void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize) {
     m_rect = rect;
     m_rectRotated = rotated;
+    m_quadDirty = true;
     setContentSize(untrimmedSize);
+}
+
+void Sprite::setContentSize(Size size) {
+    Node::setContentSize(size);
+    m_quadDirty = true;
 }
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
@@ -131,6 +139,7 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
         return;
     }
     m_unflippedOffset = frame->getOffset();
+    m_quadDirty = true;
     setTexture(frame->getTexture());
     const Size original = frame->getOriginalSize();
     const bool untrimmed = original.width <= 0 || original.height <= 0;
@@ -148,6 +157,13 @@ SpriteFrame* Sprite::displayFrame() const {
 }
 
 Quad Sprite::localQuad() const {
+    Quad quad;
+    buildQuadGeometry(quad);
+    quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = vertexColor();
+    return quad;
+}
+
+void Sprite::buildQuadGeometry(Quad& quad) const {
     // Trimmed frames sit off-centre in their untrimmed box; a flip mirrors that offset too.
     Vec2 offset = m_unflippedOffset;
     if (m_flipX) {
@@ -161,7 +177,7 @@ Quad Sprite::localQuad() const {
     const float x2 = x1 + m_rect.size.width;
     const float y2 = y1 + m_rect.size.height;
 
-    Quad quad;
+    quad = Quad{};
     quad.bl.position = {x1, y1};
     quad.br.position = {x2, y1};
     quad.tl.position = {x1, y2};
@@ -204,27 +220,48 @@ Quad Sprite::localQuad() const {
             quad.tr.texCoords = {right, top};
         }
     }
+}
 
+Color4B Sprite::vertexColor() const {
     const std::uint8_t opacity = getDisplayedOpacity();
     const Color3B color = getDisplayedColor();
-    Color4B vertexColor{color.r, color.g, color.b, opacity};
+    Color4B result{color.r, color.g, color.b, opacity};
     if (m_texture == nullptr || m_texture->hasPremultipliedAlpha()) {
-        vertexColor.r = std::uint8_t(color.r * opacity / 255);
-        vertexColor.g = std::uint8_t(color.g * opacity / 255);
-        vertexColor.b = std::uint8_t(color.b * opacity / 255);
+        result.r = std::uint8_t(color.r * opacity / 255);
+        result.g = std::uint8_t(color.g * opacity / 255);
+        result.b = std::uint8_t(color.b * opacity / 255);
     }
-    quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = vertexColor;
-    return quad;
+    return result;
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
     if (m_texture == nullptr || m_rect.size.width <= 0 || m_rect.size.height <= 0) {
         return;
     }
-    Quad quad = localQuad();
-    for (Vertex* vertex : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) {
-        vertex->position = transform.apply(vertex->position);
+    if (m_quadDirty) {
+        buildQuadGeometry(m_quad);
+        m_quadDirty = false;
     }
+    // Our own colour and opacity tell us when they change; a cascading parent's (and its
+    // ancestors') do not, so under one the colour is worked out afresh.
+    Color4B color;
+    if (m_parent != nullptr &&
+        (m_parent->isCascadeOpacityEnabled() || m_parent->isCascadeColorEnabled())) {
+        color = vertexColor();
+    } else {
+        if (m_colorDirty) {
+            m_vertexColor = vertexColor();
+            m_colorDirty = false;
+        }
+        color = m_vertexColor;
+    }
+    // Only the corners move with the transform.
+    Quad quad = m_quad;
+    quad.bl.position = transform.apply(m_quad.bl.position);
+    quad.br.position = transform.apply(m_quad.br.position);
+    quad.tl.position = transform.apply(m_quad.tl.position);
+    quad.tr.position = transform.apply(m_quad.tr.position);
+    quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
     renderer.drawQuads(m_texture, &quad, 1, m_blendFunc);
 }
 

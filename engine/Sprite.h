@@ -57,8 +57,14 @@ public:
 
     /// Mirrors the picture inside the sprite's box (the box itself stays in place); a negative
     /// scale mirrors about the anchor point instead.
-    void setFlipX(bool flip) { m_flipX = flip; }
-    void setFlipY(bool flip) { m_flipY = flip; }
+    void setFlipX(bool flip) {
+        m_flipX = flip;
+        m_quadDirty = true;
+    }
+    void setFlipY(bool flip) {
+        m_flipY = flip;
+        m_quadDirty = true;
+    }
     bool isFlipX() const { return m_flipX; }
     bool isFlipY() const { return m_flipY; }
 
@@ -69,11 +75,15 @@ public:
     /// The quad in the sprite's own coordinates (as `draw` submits it before the transform).
     Quad localQuad() const;
 
+    /// Content size in points; the picture stays centred in it (see setTextureRect).
+    void setContentSize(Size size) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 protected:
     Sprite() = default;
     ~Sprite() override;
+
+    void updateDisplayedColor() override { m_colorDirty = true; }
 
     Texture2D* m_texture = nullptr; // retained
     Rect m_rect;
@@ -85,6 +95,21 @@ protected:
     bool m_flipX = false;
     bool m_flipY = false;
     BlendFunc m_blendFunc = BlendFunc::premultiplied();
+    /// Set when the texture, rectangle, offset, flips or content size change; subclasses that
+    /// write those members directly set it too.
+    bool m_quadDirty = true;
+
+private:
+    /// Corner positions and texture coordinates of the local quad (no colours).
+    void buildQuadGeometry(Quad& quad) const;
+    /// The vertex colour from the displayed opacity and colour.
+    Color4B vertexColor() const;
+
+    // The local quad's positions and texture coordinates, rebuilt by `draw` when m_quadDirty.
+    Quad m_quad;
+    // The vertex colour while no parent cascades its opacity or colour into ours.
+    Color4B m_vertexColor;
+    bool m_colorDirty = true;
 };
 
 } // namespace engine

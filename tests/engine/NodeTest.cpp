@@ -221,4 +221,89 @@ TEST_F(NodeTest, CascadedOpacityAndColourMultiplyDown) {
     EXPECT_EQ(child->getDisplayedColor(), (Color3B{255, 0, 128}));
 }
 
+TEST_F(NodeTest, KeptTransformFollowsEveryGeometryChange) {
+    // A node whose transform was already worked out, then changed, must match a node built with
+    // the final geometry from scratch.
+    struct Case {
+        const char* name;
+        void (*change)(Node&);
+    };
+    const std::vector<Case> cases = {
+        {"position", [](Node& n) { n.setPosition(-7, 3); }},
+        {"x", [](Node& n) { n.setPositionX(99); }},
+        {"rotation", [](Node& n) { n.setRotation(-120); }},
+        {"rotation back to zero", [](Node& n) { n.setRotation(0); }},
+        {"scale", [](Node& n) { n.setScale(0.5f); }},
+        {"x scale mirrored", [](Node& n) { n.setScaleX(-1); }},
+        {"y scale", [](Node& n) { n.setScaleY(3); }},
+        {"anchor",
+         [](Node& n) {
+             n.setAnchorPoint({1, 0});
+         }},
+        {"content size",
+         [](Node& n) {
+             n.setContentSize({8, 90});
+         }},
+        {"layer pivot rule", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
+    };
+    const auto base = [](Node& n) {
+        n.setPosition(10, 20);
+        n.setRotation(30);
+        n.setScale(1.5f);
+        n.setAnchorPoint({0.25f, 0.5f});
+        n.setContentSize({40, 20});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> kept(Node::create());
+        base(*kept);
+        const AffineTransform before = kept->nodeToParentTransform();
+        c.change(*kept);
+        RefPtr<Node> fresh(Node::create());
+        base(*fresh);
+        c.change(*fresh);
+        EXPECT_EQ(kept->nodeToParentTransform(), fresh->nodeToParentTransform());
+        EXPECT_NE(kept->nodeToParentTransform(), before);
+    }
+
+    // Turning back to zero leaves no trace of the old angle in the linear part.
+    RefPtr<Node> node(Node::create());
+    node->setRotation(45);
+    node->nodeToParentTransform();
+    node->setRotation(0);
+    const AffineTransform t = node->nodeToParentTransform();
+    EXPECT_EQ(t.a, 1);
+    EXPECT_EQ(t.b, 0);
+    EXPECT_EQ(t.d, 1);
+}
+
+TEST_F(NodeTest, DrawingUsesTheGeometryOfThisFrame) {
+    // Positions reach the drawing through every level, whatever was drawn the frame before.
+    class Probe : public Node {
+    public:
+        void draw(Renderer&, const AffineTransform& transform) override {
+            corner = transform.apply({0, 0});
+        }
+        Vec2 corner;
+    };
+    RefPtr<Node> root(Node::create());
+    auto* middle = Node::create();
+    auto* probe = new Probe;
+    probe->init();
+    root->addChild(middle);
+    middle->addChild(autoreleased(probe));
+    probe->setPosition(1, 2);
+    NullRenderer renderer;
+    root->visit(renderer, AffineTransform::identity());
+    expectNear(probe->corner, {1, 2});
+    middle->setPosition(100, 0);
+    middle->setRotation(90);
+    root->visit(renderer, AffineTransform::identity());
+    expectNear(probe->corner, {102, -1});
+    probe->setPosition(0, 0);
+    root->setScale(2);
+    root->visit(renderer, AffineTransform::identity());
+    expectNear(probe->corner, {200, 0});
+}
+
 } // namespace
