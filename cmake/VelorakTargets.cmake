@@ -14,6 +14,11 @@ endif()
 # same frames on every machine.
 function(velorak_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own std::string code (a known false
+  # positive); it would fail Release builds of code that does nothing wrong.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # velorak_library(NAME DIR [DEPS ...]): a static library from every .cpp under DIR.
