@@ -42,7 +42,7 @@ DesktopPlatform::defaultWritableDirectory(const std::function<const char*(const 
         const char* value = getenv ? getenv(name) : std::getenv(name);
         return value != nullptr ? value : "";
     };
-    // Relative values are to be ignored, as the base directory specification says.
+    // XDG says relative values are to be ignored.
     const std::string dataHome = variable("XDG_DATA_HOME");
     if (!dataHome.empty() && dataHome.front() == '/') {
         return (fs::path(dataHome) / "velorak").string() + "/";
