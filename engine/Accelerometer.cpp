@@ -1,9 +1,5 @@
 #include "engine/Accelerometer.h"
 
-#include "engine/Ref.h"
-
-#include <algorithm>
-
 namespace engine {
 
 namespace {
@@ -15,48 +11,9 @@ constexpr double kIntervalSlack = 1e-6; // s
 AccelerometerDelegate::~AccelerometerDelegate() = default;
 void AccelerometerDelegate::didAccelerate(const Acceleration&) {}
 
-struct Accelerometer::Handler {
-    AccelerometerDelegate* delegate = nullptr;
-    RefPtr<Ref> owner;
-    bool removed = false;
-};
-
 Accelerometer* Accelerometer::getInstance() {
     static Accelerometer* instance = new Accelerometer;
     return instance;
-}
-
-void Accelerometer::addDelegate(AccelerometerDelegate* delegate) {
-    if (delegate == nullptr || isRegistered(delegate)) {
-        return;
-    }
-    auto handler = std::make_shared<Handler>();
-    handler->delegate = delegate;
-    handler->owner = dynamic_cast<Ref*>(delegate);
-    m_handlers.push_back(std::move(handler));
-}
-
-void Accelerometer::removeDelegate(AccelerometerDelegate* delegate) {
-    auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
-                           [delegate](const auto& h) { return h->delegate == delegate; });
-    if (it != m_handlers.end()) {
-        const std::shared_ptr<Handler> handler = *it;
-        handler->removed = true;
-        m_handlers.erase(it);
-    }
-}
-
-void Accelerometer::removeAllDelegates() {
-    auto handlers = std::move(m_handlers);
-    m_handlers.clear();
-    for (auto& handler : handlers) {
-        handler->removed = true;
-    }
-}
-
-bool Accelerometer::isRegistered(const AccelerometerDelegate* delegate) const {
-    return std::any_of(m_handlers.begin(), m_handlers.end(),
-                       [delegate](const auto& h) { return h->delegate == delegate; });
 }
 
 void Accelerometer::setInterval(double seconds) {
@@ -93,12 +50,8 @@ void Accelerometer::reset() {
 
 void Accelerometer::deliver(const Acceleration& acceleration) {
     m_lastDelivered = acceleration;
-    const auto handlers = m_handlers;
-    for (const auto& handler : handlers) {
-        if (!handler->removed) {
-            handler->delegate->didAccelerate(acceleration);
-        }
-    }
+    m_delegates.forEach(
+        [&acceleration](AccelerometerDelegate& delegate) { delegate.didAccelerate(acceleration); });
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DelegateList.h"
+
 #include <memory>
 #include <vector>
 
@@ -31,11 +33,13 @@ public:
     static Accelerometer* getInstance();
 
     /// Registers a handler once (a second registration is ignored).
-    void addDelegate(AccelerometerDelegate* delegate);
-    void removeDelegate(AccelerometerDelegate* delegate);
-    void removeAllDelegates();
-    bool isRegistered(const AccelerometerDelegate* delegate) const;
-    std::size_t delegateCount() const { return m_handlers.size(); }
+    void addDelegate(AccelerometerDelegate* delegate) { m_delegates.add(delegate); }
+    void removeDelegate(AccelerometerDelegate* delegate) { m_delegates.remove(delegate); }
+    void removeAllDelegates() { m_delegates.clear(); }
+    bool isRegistered(const AccelerometerDelegate* delegate) const {
+        return m_delegates.contains(delegate);
+    }
+    std::size_t delegateCount() const { return m_delegates.size(); }
 
     /// Seconds between deliveries (1/60 by default); the host may also sample the sensor at it.
     void setInterval(double seconds);
@@ -52,12 +56,10 @@ public:
     void reset();
 
 private:
-    struct Handler;
-
     Accelerometer() = default;
     void deliver(const Acceleration& acceleration);
 
-    std::vector<std::shared_ptr<Handler>> m_handlers;
+    DelegateList<AccelerometerDelegate> m_delegates;
     double m_interval = 1.0 / 60;
     double m_sinceDelivery = 0;
     bool m_delivered = false;

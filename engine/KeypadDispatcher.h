@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DelegateList.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,22 +30,22 @@ public:
     static KeypadDispatcher* getInstance();
 
     /// Registers a handler once (a second registration is ignored).
-    void addDelegate(KeypadDelegate* delegate);
-    void removeDelegate(KeypadDelegate* delegate);
-    void removeAllDelegates();
-    bool isRegistered(const KeypadDelegate* delegate) const;
-    std::size_t delegateCount() const { return m_handlers.size(); }
+    void addDelegate(KeypadDelegate* delegate) { m_delegates.add(delegate); }
+    void removeDelegate(KeypadDelegate* delegate) { m_delegates.remove(delegate); }
+    void removeAllDelegates() { m_delegates.clear(); }
+    bool isRegistered(const KeypadDelegate* delegate) const {
+        return m_delegates.contains(delegate);
+    }
+    std::size_t delegateCount() const { return m_delegates.size(); }
 
     /// Delivers one key press (the input driver calls this at the frame start); true when at
     /// least one handler got it.
     bool dispatchKeypad(KeypadKey key);
 
 private:
-    struct Handler;
-
     KeypadDispatcher() = default;
 
-    std::vector<std::shared_ptr<Handler>> m_handlers;
+    DelegateList<KeypadDelegate> m_delegates;
 };
 
 } // namespace engine
