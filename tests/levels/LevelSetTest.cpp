@@ -7,6 +7,8 @@
 #include "MXLevelStarInfoTable.h"
 #include "MXLevelUILayer.h"
 
+#include "../common/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -52,29 +54,10 @@ std::vector<Level> allLevels() {
     return levels;
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
+using ToolRun = velorak::test::ProgramRun;
 
 ToolRun run(const std::string& tool, const std::vector<std::string>& args) {
-    std::string command = "'" + tool + "'";
-    for (const std::string& arg : args) {
-        command += " '" + arg + "'";
-    }
-    ToolRun result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.output.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return velorak::test::runProgram(tool, args, {{}, velorak::test::ErrorStream::MergeIntoOutput});
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -1,6 +1,8 @@
 // Black-box tests of the autopilot of velorak-ride: it searches a fixture level for an input
 // script, writes the script and the recording, and the script rides that recording again.
 
+#include "../common/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -23,28 +25,14 @@ struct ToolRun {
 };
 
 ToolRun ride(const std::vector<std::string>& args) {
-    std::string command = std::string("'") + VELORAK_RIDE_TOOL + "'";
-    for (const std::string& arg : args) {
-        command += " '" + arg + "'";
-    }
-    command += " 2>/dev/null";
+    const velorak::test::ProgramRun program = velorak::test::runProgram(VELORAK_RIDE_TOOL, args);
     ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        output.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = program.exitCode;
     Json::CharReaderBuilder builder;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(output.data(), output.data() + output.size(), &run.result, &errors);
+    reader->parse(program.output.data(), program.output.data() + program.output.size(), &run.result,
+                  &errors);
     return run;
 }
 

@@ -1,5 +1,7 @@
 // Black-box tests of the velorak-level tool: real files in, text and JSON out.
 
+#include "../common/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -16,31 +18,12 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
+using velorak::test::ProgramRun;
+using ToolRun = ProgramRun;
 
-// Runs the tool with the arguments (quoted for the shell) and captures its standard output.
+// Runs the tool with the arguments and captures its standard output.
 ToolRun runTool(const std::vector<std::string>& args) {
-    std::string command = std::string("'") + VELORAK_LEVEL_TOOL + "'";
-    for (const std::string& arg : args) {
-        command += " '" + arg + "'";
-    }
-    command += " 2>/dev/null";
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.output.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return velorak::test::runProgram(VELORAK_LEVEL_TOOL, args);
 }
 
 struct Element {

@@ -5,6 +5,8 @@
 
 #include "engine/Texture2D.h"
 
+#include "../common/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -24,18 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-    std::string errors;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ToolRun = velorak::test::ProgramRun;
 
 class VelorakReplayToolTest : public ::testing::Test {
 protected:
@@ -54,28 +45,10 @@ protected:
         return path.string();
     }
 
-    // Runs the tool with the arguments (quoted for the shell), capturing both output streams.
+    // Runs the tool with the arguments, capturing both output streams.
     ToolRun run(const std::vector<std::string>& args) {
-        const fs::path errors = m_dir / "stderr.txt";
-        std::string command = std::string("'") + VELORAK_REPLAY_TOOL + "'";
-        for (const std::string& arg : args) {
-            command += " '" + arg + "'";
-        }
-        command += " 2>'" + errors.string() + "'";
-        ToolRun result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return result;
-        }
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            result.output.append(buffer.data(), n);
-        }
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.errors = readFile(errors);
-        return result;
+        return velorak::test::runProgram(VELORAK_REPLAY_TOOL, args,
+                                         {{}, velorak::test::ErrorStream::Capture});
     }
 
     fs::path m_dir;

@@ -1,6 +1,8 @@
 // Black-box tests of the velorak-ride tool: a fixture level and an input script in, the ride's
 // result as JSON out.
 
+#include "../common/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -22,28 +24,14 @@ struct RideRun {
 };
 
 RideRun ride(const std::vector<std::string>& args) {
-    std::string command = std::string("'") + VELORAK_RIDE_TOOL + "'";
-    for (const std::string& arg : args) {
-        command += " '" + arg + "'";
-    }
-    command += " 2>/dev/null";
+    const velorak::test::ProgramRun program = velorak::test::runProgram(VELORAK_RIDE_TOOL, args);
     RideRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        output.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = program.exitCode;
     Json::CharReaderBuilder builder;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(output.data(), output.data() + output.size(), &run.result, &errors);
+    reader->parse(program.output.data(), program.output.data() + program.output.size(), &run.result,
+                  &errors);
     return run;
 }
 

@@ -15,6 +15,8 @@
 #include "engine/Ref.h"
 #include "engine/UserDefault.h"
 
+#include "../common/ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -35,11 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-    std::string errors;
-};
+using ToolRun = velorak::test::ProgramRun;
 
 std::string fileText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -165,30 +163,10 @@ protected:
 
     fs::path savedFile(const char* fileName) const { return savedFileOf(m_save, fileName); }
 
-    // Runs the tool (arguments quoted for the shell) with input on its standard input.
+    // Runs the tool with input on its standard input.
     ToolRun runTool(const std::vector<std::string>& args, const std::string& input = {}) {
-        const fs::path in = m_dir / "stdin";
-        const fs::path err = m_dir / "stderr";
-        writeFile(in, input);
-        std::string command = std::string("'") + VELORAK_SAVE_TOOL + "'";
-        for (const std::string& arg : args) {
-            command += " '" + arg + "'";
-        }
-        command += " < '" + in.string() + "' 2> '" + err.string() + "'";
-        ToolRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return run;
-        }
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            run.output.append(buffer.data(), n);
-        }
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.errors = fileText(err);
-        return run;
+        return velorak::test::runProgram(VELORAK_SAVE_TOOL, args,
+                                         {input, velorak::test::ErrorStream::Capture});
     }
 
     fs::path m_dir;
