@@ -1,7 +1,7 @@
 // Black-box tests of the autopilot of velorak-ride: it searches a fixture level for an input
 // script, writes the script and the recording, and the script rides that recording again.
 
-#include "../common/ProgramRun.h"
+#include "RideRun.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -18,23 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    Json::Value result;
-};
-
-ToolRun ride(const std::vector<std::string>& args) {
-    const velorak::test::ProgramRun program = velorak::test::runProgram(VELORAK_RIDE_TOOL, args);
-    ToolRun run;
-    run.exitCode = program.exitCode;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(program.output.data(), program.output.data() + program.output.size(), &run.result,
-                  &errors);
-    return run;
-}
 
 struct Element {
     const char* id;
@@ -119,7 +102,7 @@ protected:
 TEST_F(VelorakAutopilotTest, FoundScriptRidesItsRecordingAgain) {
     std::vector<std::string> args = autopilot("a");
     args.push_back("--fastest");
-    const ToolRun found = ride(args);
+    const RideRun found = ride(args);
     ASSERT_EQ(found.exitCode, 0);
     EXPECT_TRUE(found.result["finished"].asBool());
     EXPECT_GE(found.result["attempts"].asInt(), 1);
@@ -129,7 +112,7 @@ TEST_F(VelorakAutopilotTest, FoundScriptRidesItsRecordingAgain) {
         << script;
 
     // The written script alone gives the same ride and the same recording, to the byte.
-    const ToolRun again = ride({"--scene", "0", "--level", "0", "--resources", path("res"),
+    const RideRun again = ride({"--scene", "0", "--level", "0", "--resources", path("res"),
                                 "--inputs", path("a.input"), "--record", path("again.video")});
     ASSERT_EQ(again.exitCode, 0);
     EXPECT_TRUE(again.result["finished"].asBool());
@@ -148,7 +131,7 @@ TEST_F(VelorakAutopilotTest, FoundScriptRidesItsRecordingAgain) {
 
 TEST_F(VelorakAutopilotTest, SlowsATooFastRunIntoTheThreeStarWindow) {
     // Level 0-1 gives three stars up to 8.78 s; a fitting run takes at least 80 % of that.
-    const ToolRun run = ride(autopilot("w"));
+    const RideRun run = ride(autopilot("w"));
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.result["fits"].asBool());
     EXPECT_EQ(run.result["stars"].asInt(), 3);
@@ -166,7 +149,7 @@ TEST_F(VelorakAutopilotTest, WallBeforeTheFinishIsReportedUnsolved) {
     write("res/level000.plist", levelText(walled));
     std::vector<std::string> args = autopilot("x");
     args.insert(args.end(), {"--max-attempts", "30"});
-    const ToolRun run = ride(args);
+    const RideRun run = ride(args);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_FALSE(run.result["finished"].asBool());
     EXPECT_LE(run.result["attempts"].asInt(), 30);
@@ -178,7 +161,7 @@ TEST_F(VelorakAutopilotTest, FitTableRidesEverySolution) {
     std::filesystem::create_directories(m_dir / "solutions");
     ASSERT_EQ(ride(autopilot("w")).exitCode, 0);
     std::filesystem::copy_file(path("w.input"), path("solutions/level000.input"));
-    const ToolRun table = ride({"--fit-table", path("FIT.md"), "--solutions", path("solutions"),
+    const RideRun table = ride({"--fit-table", path("FIT.md"), "--solutions", path("solutions"),
                                 "--resources", path("res")});
     // Only level 0-1 exists here: the other 129 rows say they do not fit.
     EXPECT_EQ(table.exitCode, 3);

@@ -1,7 +1,7 @@
 // Black-box tests of the velorak-ride tool: a fixture level and an input script in, the ride's
 // result as JSON out.
 
-#include "../common/ProgramRun.h"
+#include "RideRun.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -17,23 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct RideRun {
-    int exitCode = -1;
-    Json::Value result;
-};
-
-RideRun ride(const std::vector<std::string>& args) {
-    const velorak::test::ProgramRun program = velorak::test::runProgram(VELORAK_RIDE_TOOL, args);
-    RideRun run;
-    run.exitCode = program.exitCode;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(program.output.data(), program.output.data() + program.output.size(), &run.result,
-                  &errors);
-    return run;
-}
 
 std::string element(const char* id, int px, int py, int sx = 1) {
     return std::string("<dict><key>id</key><string>") + id + "</string><key>px</key><integer>" +
