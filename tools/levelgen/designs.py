@@ -26,7 +26,7 @@ from track import HIDDEN, Track, TrackError, WORLD_HEIGHT, WORLD_WIDTH
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-STAR_TABLE = os.path.join(ROOT, "Classes", "MXLevelStarInfoTable.h")
+STAR_TABLE = os.path.join(ROOT, "Classes", "MXLevelLayer", "MXLevelStarInfoTable.h")
 TUNING = os.path.join(HERE, "tuning.json")
 
 LEVEL_AMOUNT = (40, 30, 30, 30)
