@@ -1,5 +1,7 @@
 #include "engine/ActionEase.h"
 
+#include "engine/ActionHelpers.h"
+
 #include <cmath>
 
 namespace engine {
@@ -16,13 +18,6 @@ template <typename T> T* make(ActionInterval* inner) {
     auto* action = new T;
     action->initWithAction(inner);
     return autoreleased(action);
-}
-
-template <typename T> T* tagged(T* copy, const Action& from) {
-    if (copy != nullptr) {
-        copy->setTag(from.getTag());
-    }
-    return copy;
 }
 
 } // namespace
@@ -69,7 +64,7 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     return ease;
 }
 EaseIn* EaseIn::clone() const {
-    return tagged(create(m_inner->clone(), m_rate), *this);
+    return copyTag(create(m_inner->clone(), m_rate), *this);
 }
 ActionInterval* EaseIn::reverse() const {
     ActionInterval* inner = m_inner->reverse();
@@ -87,7 +82,7 @@ EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     return ease;
 }
 EaseOut* EaseOut::clone() const {
-    return tagged(create(m_inner->clone(), m_rate), *this);
+    return copyTag(create(m_inner->clone(), m_rate), *this);
 }
 ActionInterval* EaseOut::reverse() const {
     ActionInterval* inner = m_inner->reverse();
@@ -105,7 +100,7 @@ EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
     return ease;
 }
 EaseInOut* EaseInOut::clone() const {
-    return tagged(create(m_inner->clone(), m_rate), *this);
+    return copyTag(create(m_inner->clone(), m_rate), *this);
 }
 ActionInterval* EaseInOut::reverse() const {
     ActionInterval* inner = m_inner->reverse();
@@ -123,7 +118,7 @@ EaseBackIn* EaseBackIn::create(ActionInterval* action) {
     return make<EaseBackIn>(action);
 }
 EaseBackIn* EaseBackIn::clone() const {
-    return tagged(create(m_inner->clone()), *this);
+    return copyTag(create(m_inner->clone()), *this);
 }
 ActionInterval* EaseBackIn::reverse() const {
     ActionInterval* inner = m_inner->reverse();
@@ -137,7 +132,7 @@ EaseBackOut* EaseBackOut::create(ActionInterval* action) {
     return make<EaseBackOut>(action);
 }
 EaseBackOut* EaseBackOut::clone() const {
-    return tagged(create(m_inner->clone()), *this);
+    return copyTag(create(m_inner->clone()), *this);
 }
 ActionInterval* EaseBackOut::reverse() const {
     ActionInterval* inner = m_inner->reverse();
@@ -156,7 +151,7 @@ EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period) {
     return ease;
 }
 EaseElasticIn* EaseElasticIn::clone() const {
-    return tagged(create(m_inner->clone(), m_period), *this);
+    return copyTag(create(m_inner->clone(), m_period), *this);
 }
 ActionInterval* EaseElasticIn::reverse() const {
     ActionInterval* inner = m_inner->reverse();
@@ -179,7 +174,7 @@ EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
     return ease;
 }
 EaseElasticOut* EaseElasticOut::clone() const {
-    return tagged(create(m_inner->clone(), m_period), *this);
+    return copyTag(create(m_inner->clone(), m_period), *this);
 }
 ActionInterval* EaseElasticOut::reverse() const {
     ActionInterval* inner = m_inner->reverse();

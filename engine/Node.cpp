@@ -506,4 +506,10 @@ void Node::resumeSchedulerAndActions() {
     m_actionManager->resumeTarget(this);
 }
 
+void Node::placeAsFullWindow() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+}
+
 } // namespace engine

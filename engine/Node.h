@@ -228,6 +228,10 @@ protected:
     Node();
     ~Node() override;
 
+    /// Places a full-window root (layers and scenes): the position is where the local origin
+    /// sits, the middle is only the pivot of scale and rotation, and the content size is the
+    /// window's in design units.
+    void placeAsFullWindow();
     /// Called after opacity or colour changed, for nodes that cache vertex colours.
     virtual void updateDisplayedColor() {}
 

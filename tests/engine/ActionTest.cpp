@@ -10,12 +10,16 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace engine;
+using enginetest::EngineTest;
+using enginetest::whiteTexture;
 
 namespace {
 
@@ -35,19 +39,17 @@ private:
     std::vector<float>& m_out;
 };
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public EngineTest {
 protected:
     void SetUp() override {
-        Platform::setCurrent(&m_platform);
-        Director::getInstance()->reset();
+        EngineTest::SetUp();
         m_node = Node::create();
         m_node->setActionManager(&m_manager);
     }
     void TearDown() override {
         m_manager.removeAllActions();
         m_node = nullptr;
-        Director::getInstance()->reset();
-        Platform::setCurrent(nullptr);
+        EngineTest::TearDown();
     }
 
     void run(Action* action) { m_manager.addAction(action, m_node.get(), false); }
@@ -60,7 +62,6 @@ protected:
         return CallFunc::create([this, name] { m_log.push_back(name); });
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-action-test"};
     ActionManager m_manager;
     RefPtr<Node> m_node;
     std::vector<std::string> m_log;
@@ -277,11 +278,7 @@ TEST_F(ActionTest, FollowHoldsTheNodeAndClampsToTheBoundary) {
 }
 
 TEST_F(ActionTest, AnimateShowsFramesAndRestoresTheOriginal) {
-    Image image;
-    image.width = 4;
-    image.height = 1;
-    image.pixels.assign(16, 255);
-    RefPtr<Texture2D> texture(Texture2D::createWithImage(image, "strip"));
+    RefPtr<Texture2D> texture(whiteTexture(4, 1, "strip"));
     std::vector<SpriteFrame*> frames;
     for (int i = 0; i < 4; ++i) {
         frames.push_back(SpriteFrame::create(texture.get(), Rect(float(i), 0, 1, 1)));

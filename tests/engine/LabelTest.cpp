@@ -3,7 +3,9 @@
 #include "engine/Platform.h"
 #include "engine/Texture2D.h"
 
+#include "EngineTestSupport.h"
 #include <SDL_ttf.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 using namespace engine;
+using enginetest::EngineTest;
 
 namespace {
 
@@ -69,15 +72,7 @@ Ink inkOf(const Label* label) {
     return ink;
 }
 
-class LabelTest : public ::testing::Test {
-protected:
-    void SetUp() override { Platform::setCurrent(&m_platform); }
-    void TearDown() override {
-        AutoreleasePool::current().drain();
-        Platform::setCurrent(nullptr);
-    }
-    NullPlatform m_platform{::testing::TempDir() + "velorak-label-test"};
-};
+using LabelTest = EngineTest;
 
 TEST_F(LabelTest, UnboxedSizesAreTheFontsOwnMetrics) {
     struct Case {

@@ -9,22 +9,22 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace engine;
+using enginetest::EngineTest;
+using enginetest::whiteTexture;
 
 namespace {
 
 // A plain picture of w × h pixels.
 Sprite* picture(int w, int h) {
-    Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(std::size_t(w) * h * 4, 255);
-    return Sprite::createWithTexture(Texture2D::createWithImage(std::move(image)));
+    return Sprite::createWithTexture(whiteTexture(w, h));
 }
 
 // Receives menu activations as a target member, the way screens do.
@@ -47,12 +47,10 @@ public:
     int touchesBelow = 0;
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public EngineTest {
 public:
     void SetUp() override {
-        Platform::setCurrent(&m_platform);
-        Renderer::setCurrent(&m_renderer);
-        m_director->reset();
+        EngineTest::SetUp();
         Scene* scene = Scene::create();
         m_director->runWithScene(scene);
         frame();
@@ -68,12 +66,6 @@ public:
         m_quit = addItem(2, {200, 100});
         m_screen->addChild(m_menu);
     }
-    void TearDown() override {
-        m_director->reset();
-        Renderer::setCurrent(nullptr);
-        Platform::setCurrent(nullptr);
-    }
-    void frame() { m_director->mainLoop(1 / 60.0f); }
     /// An 80 × 40 image item centred at a point of the menu.
     MenuItemSprite* addItem(int tag, Vec2 at) {
         auto* item = MenuItemSprite::create(picture(80, 40), picture(80, 40), picture(80, 40),
@@ -96,9 +88,6 @@ public:
         frame();
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-menu-test"};
-    NullRenderer m_renderer;
-    Director* m_director = Director::getInstance();
     InputDriver* m_input = InputDriver::getInstance();
     Screen* m_screen = nullptr;
     Menu* m_menu = nullptr;

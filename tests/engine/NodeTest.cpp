@@ -7,12 +7,15 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace engine;
+using enginetest::EngineTest;
 
 namespace {
 
@@ -48,24 +51,15 @@ private:
     std::vector<std::string>& m_log;
 };
 
-class NodeTest : public ::testing::Test {
+class NodeTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Platform::setCurrent(&m_platform);
-        m_platform.setWindowSizeInPixels({960, 640});
-        Director::getInstance()->reset();
-    }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        Platform::setCurrent(nullptr);
-    }
+    NodeTest() : EngineTest({960, 640}) {}
 
     void expectNear(Vec2 actual, Vec2 expected) {
         EXPECT_NEAR(actual.x, expected.x, 1e-3) << "x";
         EXPECT_NEAR(actual.y, expected.y, 1e-3) << "y";
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-node-test"};
     std::vector<std::string> m_log;
 };
 

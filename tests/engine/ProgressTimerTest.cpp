@@ -4,36 +4,20 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace engine;
+using enginetest::EngineTest;
+using enginetest::RecordingRenderer;
+using enginetest::whiteTexture;
 
 namespace {
 
-// Keeps the quads it is given.
-class RecordingRenderer : public NullRenderer {
-public:
-    void drawQuads(Texture2D* texture, const Quad* q, std::size_t count, BlendFunc blend) override {
-        quads.insert(quads.end(), q, q + count);
-        NullRenderer::drawQuads(texture, q, count, blend);
-    }
-    std::vector<Quad> quads;
-};
-
-Texture2D* texture(int w, int h) {
-    Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(std::size_t(w) * h * 4, 255);
-    return Texture2D::createWithImage(std::move(image));
-}
-
-class ProgressTimerTest : public ::testing::Test {
-protected:
-    void TearDown() override { AutoreleasePool::current().drain(); }
-};
+using ProgressTimerTest = EngineTest;
 
 TEST_F(ProgressTimerTest, BarShowsTheUncoveredPartOfTheSprite) {
     struct Case {
@@ -56,7 +40,8 @@ TEST_F(ProgressTimerTest, BarShowsTheUncoveredPartOfTheSprite) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(texture(200, 20)));
+        ProgressTimer* bar =
+            ProgressTimer::create(Sprite::createWithTexture(whiteTexture(200, 20)));
         bar->setType(ProgressTimerType::Bar);
         bar->setMidpoint(c.midpoint);
         bar->setBarChangeRate(c.rate);
@@ -82,7 +67,7 @@ TEST_F(ProgressTimerTest, BarShowsTheUncoveredPartOfTheSprite) {
 
 TEST_F(ProgressTimerTest, PartialDrawingCutsTheTextureRectangleAndEmptyDrawsNothing) {
     // The bar picture is the right half of a 400 × 40 sheet.
-    Sprite* sprite = Sprite::createWithTexture(texture(400, 40), Rect(200, 0, 200, 40));
+    Sprite* sprite = Sprite::createWithTexture(whiteTexture(400, 40), Rect(200, 0, 200, 40));
     ProgressTimer* bar = ProgressTimer::create(sprite);
     EXPECT_EQ(bar->getContentSize(), Size(200, 40));
     bar->setMidpoint({0, 0});
@@ -94,12 +79,12 @@ TEST_F(ProgressTimerTest, PartialDrawingCutsTheTextureRectangleAndEmptyDrawsNoth
     RecordingRenderer renderer;
     renderer.beginFrame({480, 320}, {});
     bar->visit(renderer, AffineTransform::identity());
-    EXPECT_TRUE(renderer.quads.empty()); // 0 %: nothing
+    EXPECT_TRUE(renderer.submitted.empty()); // 0 %: nothing
 
     bar->setPercentage(50);
     bar->visit(renderer, AffineTransform::identity());
-    ASSERT_EQ(renderer.quads.size(), 1u);
-    const Quad& q = renderer.quads[0];
+    ASSERT_EQ(renderer.submitted.size(), 1u);
+    const Quad& q = renderer.submitted[0].quad;
     EXPECT_FLOAT_EQ(q.bl.position.x, 10);
     EXPECT_FLOAT_EQ(q.br.position.x, 110);
     EXPECT_FLOAT_EQ(q.tl.position.y, 45);

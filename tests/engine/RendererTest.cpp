@@ -6,61 +6,26 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace engine;
+using enginetest::EngineTest;
+using enginetest::whiteTexture;
 
 namespace {
 
-Texture2D* makeTexture(int width, int height) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(std::size_t(width * height * 4), 255);
-    return Texture2D::createWithImage(std::move(image));
-}
-
-// Keeps what the scene submitted, on top of the null renderer's counting.
-class RecordingRenderer : public NullRenderer {
-public:
-    void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
-                   BlendFunc blend) override {
-        for (std::size_t i = 0; i < count; ++i) {
-            submitted.push_back({texture, quads[i], blend});
-        }
-        NullRenderer::drawQuads(texture, quads, count, blend);
-    }
-    struct Submission {
-        Texture2D* texture;
-        Quad quad;
-        BlendFunc blend;
-    };
-    std::vector<Submission> submitted;
-};
-
-class RendererTest : public ::testing::Test {
+class RendererTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Platform::setCurrent(&m_platform);
-        m_platform.setWindowSizeInPixels({960, 640});
-        Renderer::setCurrent(&m_renderer);
-        Director::getInstance()->reset();
-    }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        Renderer::setCurrent(nullptr);
-        Platform::setCurrent(nullptr);
-    }
-
-    NullPlatform m_platform{::testing::TempDir() + "velorak-renderer-test"};
-    RecordingRenderer m_renderer;
+    RendererTest() : EngineTest({960, 640}) {}
 };
 
 TEST_F(RendererTest, NullRendererCountsTheDrawCallsBatchingWouldIssue) {
-    RefPtr<Texture2D> a(makeTexture(2, 2));
-    RefPtr<Texture2D> b(makeTexture(2, 2));
+    RefPtr<Texture2D> a(whiteTexture(2, 2));
+    RefPtr<Texture2D> b(whiteTexture(2, 2));
     const Quad quads[3] = {};
     const Vertex strip[4] = {};
     NullRenderer renderer;
@@ -95,7 +60,7 @@ TEST_F(RendererTest, CurrentRendererFallsBackToTheBuiltInOne) {
 }
 
 TEST_F(RendererTest, SpriteQuadInWorldCoordinatesWithPremultipliedColour) {
-    RefPtr<Texture2D> texture(makeTexture(64, 32));
+    RefPtr<Texture2D> texture(whiteTexture(64, 32));
     auto* sprite = Sprite::createWithTexture(texture.get());
     sprite->setPosition(100, 50);
     sprite->setColor({255, 0, 255});
@@ -119,7 +84,7 @@ TEST_F(RendererTest, SpriteQuadInWorldCoordinatesWithPremultipliedColour) {
 }
 
 TEST_F(RendererTest, TextureRectWiderThanTheTextureRepeatsIt) {
-    RefPtr<Texture2D> texture(makeTexture(64, 32));
+    RefPtr<Texture2D> texture(whiteTexture(64, 32));
     texture->setWrap(TextureWrap::Repeat, TextureWrap::ClampToEdge);
     RefPtr<Sprite> sprite(Sprite::createWithTexture(texture.get()));
     Rect rect = sprite->getTextureRect();
@@ -137,7 +102,7 @@ TEST_F(RendererTest, TextureRectWiderThanTheTextureRepeatsIt) {
 }
 
 TEST_F(RendererTest, SceneOfSpritesAndLayersBatchesBySharedTexture) {
-    RefPtr<Texture2D> texture(makeTexture(8, 8));
+    RefPtr<Texture2D> texture(whiteTexture(8, 8));
     auto* scene = Scene::create();
     scene->addChild(Sprite::createWithTexture(texture.get()));
     scene->addChild(Sprite::createWithTexture(texture.get()));

@@ -5,52 +5,20 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace engine;
+using enginetest::EngineTest;
+using enginetest::RecordingRenderer;
+using enginetest::whiteTexture;
 
 namespace {
 
-Texture2D* makeTexture(int width, int height) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(std::size_t(width * height * 4), 255);
-    return Texture2D::createWithImage(std::move(image));
-}
-
-// Keeps the quads drawn.
-class RecordingRenderer : public NullRenderer {
-public:
-    void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
-                   BlendFunc blend) override {
-        for (std::size_t i = 0; i < count; ++i) {
-            drawn.push_back({texture, quads[i]});
-        }
-        NullRenderer::drawQuads(texture, quads, count, blend);
-    }
-    struct Submission {
-        Texture2D* texture;
-        Quad quad;
-    };
-    std::vector<Submission> drawn;
-};
-
-class SpriteTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Platform::setCurrent(&m_platform);
-        Director::getInstance()->reset();
-    }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        Platform::setCurrent(nullptr);
-    }
-
-    NullPlatform m_platform{::testing::TempDir() + "velorak-sprite-test"};
-};
+using SpriteTest = EngineTest;
 
 void expectSameVertex(const Vertex& actual, const Vertex& expected) {
     EXPECT_EQ(actual.position, expected.position);
@@ -61,8 +29,8 @@ void expectSameVertex(const Vertex& actual, const Vertex& expected) {
 TEST_F(SpriteTest, RedrawFollowsEveryChangeOfPictureColourAndPlace) {
     // Each change comes after the sprite has been drawn once; the next drawing must be the
     // quad the sprite describes now, in the world.
-    RefPtr<Texture2D> small(makeTexture(64, 32));
-    RefPtr<Texture2D> large(makeTexture(128, 128));
+    RefPtr<Texture2D> small(whiteTexture(64, 32));
+    RefPtr<Texture2D> large(whiteTexture(128, 128));
     struct Case {
         const char* name;
         void (*change)(Sprite& sprite, Node& parent, Texture2D* other);
@@ -125,20 +93,20 @@ TEST_F(SpriteTest, RedrawFollowsEveryChangeOfPictureColourAndPlace) {
     parent->addChild(sprite);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        renderer.drawn.clear();
+        renderer.submitted.clear();
         root->visit(renderer, AffineTransform::identity());
         c.change(*sprite, *parent, large.get());
-        renderer.drawn.clear();
+        renderer.submitted.clear();
         root->visit(renderer, AffineTransform::identity());
-        ASSERT_EQ(renderer.drawn.size(), 1u);
-        EXPECT_EQ(renderer.drawn[0].texture, sprite->getTexture());
+        ASSERT_EQ(renderer.submitted.size(), 1u);
+        EXPECT_EQ(renderer.submitted[0].texture, sprite->getTexture());
 
         Quad expected = sprite->localQuad();
         const AffineTransform world = sprite->nodeToWorldTransform();
         for (Vertex* v : {&expected.bl, &expected.br, &expected.tl, &expected.tr}) {
             v->position = world.apply(v->position);
         }
-        const Quad& actual = renderer.drawn[0].quad;
+        const Quad& actual = renderer.submitted[0].quad;
         expectSameVertex(actual.bl, expected.bl);
         expectSameVertex(actual.br, expected.br);
         expectSameVertex(actual.tl, expected.tl);
@@ -146,7 +114,7 @@ TEST_F(SpriteTest, RedrawFollowsEveryChangeOfPictureColourAndPlace) {
     }
     // The cascade reached the drawing: 100 of the sprite's own times 64 of the parent's, with
     // the parent's tint (no longer cascading opacity, still cascading colour).
-    const Color4B last = renderer.drawn[0].quad.bl.color;
+    const Color4B last = renderer.submitted[0].quad.bl.color;
     EXPECT_EQ(last.a, 100);
     EXPECT_EQ(last.r, 0);
 }
