@@ -1,6 +1,6 @@
 #include "CNLevelData.h"
 
-#include "SHPlatform.h"
+#include "CNPhysics.h"
 
 #include "engine/FileUtils.h"
 
@@ -11,11 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Every design length goes through the platform's UI scale.
-float U(float value) {
-    return SHPlatform::sharedPlatform()->getUIValue(value);
-}
 
 constexpr float kArcStep = 0.10471975803375244f; // rad, π/30 as the walk adds it
 constexpr float kPieceLength = 128;              // design units, straight and vertical pieces
@@ -231,7 +226,7 @@ private:
         if (!readKeys(index, element, needed)) {
             return false;
         }
-        m_origin = {U(m_values[kPx]), U(m_values[kPy])};
+        m_origin = {CNUIValue(m_values[kPx]), CNUIValue(m_values[kPy])};
         if (!inRange(m_origin)) {
             report(CNLevelProblemKind::BadValue, index, true,
                    "the element's origin lies too far out");
@@ -313,7 +308,8 @@ private:
             buildSaw(lineKind);
             break;
         case 4:
-            add(point(0, -0.5f * U(kPieceLength)), point(0, 0.5f * U(kPieceLength)), lineKind);
+            add(point(0, -0.5f * CNUIValue(kPieceLength)), point(0, 0.5f * CNUIValue(kPieceLength)),
+                lineKind);
             break;
         default:
             break;
@@ -333,8 +329,8 @@ private:
     }
 
     void buildStraight(std::uint8_t lineKind) {
-        const engine::Vec2 p = point(-0.5f * U(kPieceLength), 0);
-        const engine::Vec2 q = point(0.5f * U(kPieceLength), 0);
+        const engine::Vec2 p = point(-0.5f * CNUIValue(kPieceLength), 0);
+        const engine::Vec2 q = point(0.5f * CNUIValue(kPieceLength), 0);
         if (lineKind == kCNLineKindPit) {
             m_pits.push_back({p, q, kCNLineKindPit});
             return;
@@ -346,7 +342,7 @@ private:
     }
 
     engine::Vec2 walkPoint(bool arc, float a) const {
-        const float r = U(kArcRadius);
+        const float r = CNUIValue(kArcRadius);
         return arc ? point(r * std::cos(a), r * std::sin(a)) : point(r * a, r * std::sin(a));
     }
 
@@ -388,8 +384,8 @@ private:
     }
 
     void buildSaw(std::uint8_t lineKind) {
-        const float w = U(kSawTooth);
-        const float h = 0.5f * U(kSawTooth);
+        const float w = CNUIValue(kSawTooth);
+        const float h = 0.5f * CNUIValue(kSawTooth);
         for (int i = 0; i < kSawTeeth; ++i) {
             const float t = -2.5f + static_cast<float>(i);
             const engine::Vec2 peak = point((t + 0.5f) * w, h);
@@ -427,7 +423,8 @@ private:
 
     void placeFlagAndBike() {
         if (m_data.finishFound) {
-            const auto ground = groundUnder(m_data.mainLines, m_data.finishPoint, U(kFinishReach));
+            const auto ground =
+                groundUnder(m_data.mainLines, m_data.finishPoint, CNUIValue(kFinishReach));
             if (ground) {
                 m_data.flagPosition = engine::Vec2{m_data.finishPoint.x, *ground};
             } else {
@@ -436,9 +433,11 @@ private:
             }
         }
         if (m_data.startFound) {
-            const auto ground = groundUnder(m_data.mainLines, m_data.startPoint, U(kStartReach));
+            const auto ground =
+                groundUnder(m_data.mainLines, m_data.startPoint, CNUIValue(kStartReach));
             if (ground) {
-                m_data.bikePosition = engine::Vec2{m_data.startPoint.x, *ground + U(kBikeLift)};
+                m_data.bikePosition =
+                    engine::Vec2{m_data.startPoint.x, *ground + CNUIValue(kBikeLift)};
             } else {
                 report(CNLevelProblemKind::NoGroundUnderStart, -1, true,
                        "no horizontal segment under the start (within 32 units): no bike");
@@ -525,7 +524,7 @@ std::string CNVideoFileName(int sceneIndex, int levelIndex) {
 }
 
 engine::Rect CNLevelCameraBounds() {
-    return {0, 0, U(kCameraWidth), U(kCameraHeight)};
+    return {0, 0, CNUIValue(kCameraWidth), CNUIValue(kCameraHeight)};
 }
 
 engine::AffineTransform CNElementTransform(float x, float y, float angleDegrees, float scaleX,

@@ -6,23 +6,22 @@
 
 namespace {
 
-// Every design length goes through the platform's UI scale.
-float U(float value) {
-    return SHPlatform::sharedPlatform()->getUIValue(value);
-}
-
 bool isFinite(engine::Vec2 p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 } // namespace
 
+float CNUIValue(float designLength) {
+    return SHPlatform::sharedPlatform()->getUIValue(designLength);
+}
+
 b2Vec2 CNConvertToPhysics(engine::Vec2 point) {
-    return {point.x / U(kCNUnitsPerMetre), point.y / U(kCNUnitsPerMetre)};
+    return {point.x / CNUIValue(kCNUnitsPerMetre), point.y / CNUIValue(kCNUnitsPerMetre)};
 }
 
 engine::Vec2 CNConvertToScene(b2Vec2 vector) {
-    return {vector.x * U(kCNUnitsPerMetre), vector.y * U(kCNUnitsPerMetre)};
+    return {vector.x * CNUIValue(kCNUnitsPerMetre), vector.y * CNUIValue(kCNUnitsPerMetre)};
 }
 
 std::unique_ptr<b2World> CNCreatePhysicsWorld(b2ContactListener* listener) {

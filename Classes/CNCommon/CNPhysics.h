@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+/// Ride frames (world steps) per second of ride time.
+constexpr float kCNFramesPerSecond = 60.0f;
 /// Fixed time step of every world step, whatever the real frame time, in s (1/60 as a float).
-constexpr float kCNPhysicsTimeStep = 0.016666668f;
+constexpr float kCNPhysicsTimeStep = 1.0f / kCNFramesPerSecond;
 /// Velocity iterations of every world step.
 constexpr int kCNVelocityIterations = 8;
 /// Position iterations of every world step.
@@ -20,8 +22,12 @@ constexpr int kCNPositionIterations = 3;
 constexpr float kCNGravity = -10.0f;
 /// Screen units per metre before the UI scale (one metre is 32 units).
 constexpr float kCNUnitsPerMetre = 32.0f;
+/// Degrees per radian.
+constexpr float kCNDegreesPerRadian = 57.29578f;
+/// Radians per degree (a double: the lean target is worked out in double precision).
+constexpr double kCNRadiansPerDegree = 0.017453292;
 /// Box2D body angle (rad, counter-clockwise) to node rotation (degrees, clockwise).
-constexpr float kCNRadiansToRotation = -57.29578f;
+constexpr float kCNRadiansToRotation = -kCNDegreesPerRadian;
 
 /// Part kinds: held (through the node's user data) by every body that takes part in contacts.
 enum CNPartKind : int {
@@ -46,6 +52,10 @@ struct CNTerrainFixtureDef {
     /// Collision group (0: none).
     std::int16_t groupIndex = 0;
 };
+
+/// A design length (design units) in screen units: every design length of the game goes through
+/// the platform's UI scale (`SHPlatform::getUIValue`) before use.
+float CNUIValue(float designLength);
 
 /// A level-layer point (screen units) in metres.
 b2Vec2 CNConvertToPhysics(engine::Vec2 point);

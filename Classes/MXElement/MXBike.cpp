@@ -2,10 +2,10 @@
 
 #include "BKDataShare.h"
 #include "CNPhysics.h"
+#include "MXBikeParts.h"
 #include "MXInfo.h"
 #include "MXWheel.h"
 #include "SHAssert.h"
-#include "SHPlatform.h"
 
 #include "engine/Actions.h"
 #include "engine/AnimationCache.h"
@@ -20,11 +20,6 @@ const int g_mxGearShiftTime[3] = {45, 30, 15};
 
 namespace {
 
-// Every design length goes through the platform's UI scale.
-float U(float value) {
-    return SHPlatform::sharedPlatform()->getUIValue(value);
-}
-
 // -- Assembly --------------------------------------------------------------------------------
 
 constexpr float kChassisLinearDamping = 0.4f;
@@ -35,8 +30,6 @@ constexpr float kRiderDensity = 0.00001f;    // kg/m²: the rider shapes the hul
 constexpr float kPlankDensity = 0.000001f;   // kg/m²
 constexpr float kPlankHalfWidth = 0.4375f;   // m
 constexpr float kPlankHalfHeight = 0.03125f; // m
-constexpr float kWheelOffsetX = 0.671875f;   // m, either side of the chassis
-constexpr float kWheelOffsetY = -0.125f;     // m, below the chassis
 constexpr float kWheelFriction = 4.0f;
 constexpr float kWheelDensity = 1.0f;     // kg/m²
 constexpr float kSpringFrequency = 10.0f; // Hz
@@ -73,7 +66,6 @@ constexpr double kSpinReversal = 3.3333333;
 constexpr float kUprightLimit = 2.3561945f; // rad (3π/4)
 constexpr double kLeanTargetDegrees = 200.0;
 constexpr double kLeanTargetHandling = 666.66667;
-constexpr double kRadiansPerDegree = 0.017453292;
 constexpr float kLeanAttitudeGain = 10.0f;
 constexpr float kMaxSpin = 2.0f; // rad/s
 
@@ -86,12 +78,9 @@ constexpr float kFinishNarrow = 90.0f; // window height of every other kind
 constexpr float kCoverScale = 4.0f;    // the shield grows in from four times its size
 constexpr float kCoverFade = 0.2f;     // s
 constexpr unsigned kCoverBlinks = 1024;
-constexpr float kCoverHeight = 8.0f; // units above the bike's origin
 constexpr int kRunDownFrames = 180;
 constexpr float kResultDelay = 1.0f; // s from a finish to the result pop-up
 constexpr float kRetryDelay = 1.7f;  // s from a crash or fall to the next attempt
-constexpr float kExplosionScale = 1.2f;
-constexpr float kFadeOutTime = 0.2f; // s
 constexpr std::size_t kMaxSamples =
     kMXRecordingLastFrame / kMXRecordingSampleInterval + 2; // regular ones plus the final one
 
@@ -110,11 +99,10 @@ void stopEffect(int& soundId) {
     soundId = -1;
 }
 
-// A picture of the bike, or an empty sprite when it cannot be loaded, so that a missing image
-// never takes the ride with it.
-engine::Sprite* createPart(const std::string& image) {
-    engine::Sprite* sprite = image.empty() ? nullptr : engine::Sprite::create(image);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
+// Where a wheel body hangs from the chassis, in m: the hub of the wheel's picture.
+b2Vec2 wheelOffset(MXBikePart wheel) {
+    const engine::Vec2 offset = MXBikeParts::kRestOffsets[wheel];
+    return {offset.x / kCNUnitsPerMetre, offset.y / kCNUnitsPerMetre};
 }
 
 void addBikeFixture(b2Body& body, const b2Shape& shape, float friction, float density) {
@@ -199,19 +187,17 @@ bool MXBike::assemble(b2World& world, engine::Vec2 position, int motoId, int rol
     addBikeFixture(*m_chassisBody, plank, kPartFriction, kPlankDensity);
 
     b2CircleShape wheelShape;
-    wheelShape.m_radius = kWheelRadius;
-    m_rearWheelBody =
-        createPartBody(world, {origin.x - kWheelOffsetX, origin.y + kWheelOffsetY}, 0.0f);
+    wheelShape.m_radius = MXBikeParts::kWheelRadius;
+    m_rearWheelBody = createPartBody(world, origin + wheelOffset(kMXBikePartRearWheel), 0.0f);
     addBikeFixture(*m_rearWheelBody, wheelShape, kWheelFriction, kWheelDensity);
-    m_frontWheelBody =
-        createPartBody(world, {origin.x + kWheelOffsetX, origin.y + kWheelOffsetY}, 0.0f);
+    m_frontWheelBody = createPartBody(world, origin + wheelOffset(kMXBikePartFrontWheel), 0.0f);
     addBikeFixture(*m_frontWheelBody, wheelShape, kWheelFriction, kWheelDensity);
 
     // The rear wheel springs straight up; the front one along the fork, towards the frame's
     // front top corner.
     m_rearJoint =
         createWheelJoint(world, m_chassisBody, m_rearWheelBody, {0.0f, 1.0f}, kMaxMotorTorque);
-    b2Vec2 forkAxis(kFrameVertices[2].x - kWheelOffsetX, kFrameVertices[2].y - kWheelOffsetY);
+    b2Vec2 forkAxis = kFrameVertices[2] - wheelOffset(kMXBikePartFrontWheel);
     forkAxis.Normalize();
     m_frontJoint =
         createWheelJoint(world, m_chassisBody, m_frontWheelBody, forkAxis, kFrontMaxMotorTorque);
@@ -226,8 +212,8 @@ bool MXBike::assemble(b2World& world, engine::Vec2 position, int motoId, int rol
     m_motoId = motoId;
     m_shieldCount = moto != nullptr ? static_cast<int>(moto->cfg[1]) : 0;
 
-    m_coverSprite = createPart("moto/cover.png");
-    m_coverSprite->setPosition(0, U(kCoverHeight));
+    m_coverSprite = MXBikeParts::createSprite("moto/cover.png");
+    m_coverSprite->setPosition(0, CNUIValue(MXBikeParts::kBlastHeight));
     addChild(m_coverSprite, 1);
     m_coverSprite->setVisible(false);
 
@@ -239,26 +225,23 @@ bool MXBike::assemble(b2World& world, engine::Vec2 position, int motoId, int rol
     m_gearMaxSpeed[2] =
         static_cast<float>(double(m_gearMaxSpeed[0]) * (1.0 + double(speedBonus) / 100.0));
 
-    const std::string wheelImage = moto != nullptr ? moto->wheelImage : std::string();
-    m_rearWheelSprite = MXWheel::create(wheelImage, kCNPartRearWheel);
-    m_rearWheelSprite->setPosition(U(-21.5f), U(-4));
-    addChild(m_rearWheelSprite, 0);
-    m_frontWheelSprite = MXWheel::create(wheelImage, kCNPartFrontWheel);
-    m_frontWheelSprite->setPosition(U(21.5f), U(-4));
-    addChild(m_frontWheelSprite, 0);
-    m_frontForkSprite = createPart(moto != nullptr ? moto->frontForkImage : std::string());
-    m_frontForkSprite->setPosition(U(21.5f), U(-4));
-    addChild(m_frontForkSprite, 0);
-    m_chassisSprite = createPart(moto != nullptr ? moto->chassisImage : std::string());
-    m_chassisSprite->setPosition(U(-2), U(10));
-    addChild(m_chassisSprite, 0);
-    m_backForkPivot = {U(-7.5f), U(-1.5f)};
-    m_backForkSprite = createPart(moto != nullptr ? moto->backForkImage : std::string());
-    m_backForkSprite->setPosition(m_backForkPivot);
-    addChild(m_backForkSprite, 0);
-    m_riderSprite = createPart(character != nullptr ? character->bodyImage : std::string());
-    m_riderSprite->setPosition(U(-8), U(21));
-    addChild(m_riderSprite, 0);
+    m_rearWheelSprite = MXWheel::create(MXBikeParts::image(kMXBikePartRearWheel, moto, character),
+                                        kCNPartRearWheel);
+    m_frontWheelSprite = MXWheel::create(MXBikeParts::image(kMXBikePartFrontWheel, moto, character),
+                                         kCNPartFrontWheel);
+    const auto picture = [&](MXBikePart part) {
+        return MXBikeParts::createSprite(MXBikeParts::image(part, moto, character));
+    };
+    m_frontForkSprite = picture(kMXBikePartFrontFork);
+    m_chassisSprite = picture(kMXBikePartChassis);
+    m_backForkSprite = picture(kMXBikePartBackFork);
+    m_riderSprite = picture(kMXBikePartRider);
+    const MXBikePartSprites parts = partSprites();
+    for (int part = 0; part < kMXBikePartCount; ++part) {
+        parts[part]->setPosition(MXBikeParts::restPosition(MXBikePart(part)));
+        addChild(parts[part], 0);
+    }
+    m_backForkPivot = m_backForkSprite->getPosition();
     m_rearWheelBody->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(m_rearWheelSprite);
     m_frontWheelBody->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(m_frontWheelSprite);
 
@@ -320,9 +303,9 @@ void MXBike::checkFinish() {
     }
     const float dx = getPositionX() - flag->position.x;
     const float dy = getPositionY() - flag->position.y;
-    const float height = flag->kind == 0 ? U(kFinishTall) : U(kFinishNarrow);
+    const float height = flag->kind == 0 ? CNUIValue(kFinishTall) : CNUIValue(kFinishNarrow);
     // Passing through the window is enough, in any attitude.
-    if (U(kFinishNear) < dx && dx < U(kFinishFar) && 0 < dy && dy < height) {
+    if (CNUIValue(kFinishNear) < dx && dx < CNUIValue(kFinishFar) && 0 < dy && dy < height) {
         m_finished = true;
     }
 }
@@ -472,22 +455,12 @@ void MXBike::reportEndOfRun() {
 
 void MXBike::explode() {
     m_exploded = true;
-    engine::Animation* animation =
-        engine::AnimationCache::getInstance()->animationByName("explode/explode");
-    engine::Sprite* blast = engine::Sprite::create();
-    blast->setPosition(0, U(kCoverHeight));
-    addChild(blast, 1);
-    blast->setScale(kExplosionScale);
-    blast->setRotation(static_cast<float>(lrand48() % 360));
-    blast->runAction(engine::Sequence::create({
-        animation != nullptr ? engine::Animate::create(animation) : nullptr,
-        engine::RemoveSelf::create(),
-    }));
-    for (engine::Sprite* part : {m_chassisSprite, static_cast<engine::Sprite*>(m_rearWheelSprite),
-                                 static_cast<engine::Sprite*>(m_frontWheelSprite),
-                                 m_frontForkSprite, m_backForkSprite, m_riderSprite}) {
-        part->runAction(engine::FadeOut::create(kFadeOutTime));
-    }
+    MXBikeParts::explode(*this, partSprites());
+}
+
+MXBikePartSprites MXBike::partSprites() const {
+    return {m_rearWheelSprite, m_frontWheelSprite, m_frontForkSprite,
+            m_chassisSprite,   m_backForkSprite,   m_riderSprite};
 }
 
 // -- Drive step -------------------------------------------------------------------------------
@@ -501,7 +474,8 @@ void MXBike::manipulate() {
     if ((m_throttle != m_lastThrottle && m_throttle == kMXThrottleAccelerate) ||
         m_throttleFrames > kResyncFrames) {
         m_throttleFrames = 0;
-        m_motorSpeed = std::max(kMinMotorSpeed, std::min(m_speed / kWheelRadius, maxSpeed));
+        m_motorSpeed =
+            std::max(kMinMotorSpeed, std::min(m_speed / MXBikeParts::kWheelRadius, maxSpeed));
     }
 
     const bool chassisDynamic = m_chassisBody->GetType() == b2_dynamicBody;
@@ -596,7 +570,7 @@ void MXBike::lean() {
     }
     if (-kUprightLimit < angle && angle < kUprightLimit) {
         const float target = static_cast<float>(-(kLeanTargetDegrees + kLeanTargetHandling * k) *
-                                                m_lean * kRadiansPerDegree);
+                                                m_lean * kCNRadiansPerDegree);
         strength += std::fabs(target - angle) * std::fabs(m_lean) * kLeanAttitudeGain;
     }
     m_leanTorque = 0;

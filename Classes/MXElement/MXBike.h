@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MXBikeDelegate.h"
+#include "MXBikeParts.h"
 #include "MXRecording.h"
 
 #include "engine/Sprite.h"
@@ -148,10 +149,9 @@ public:
     engine::Sprite* getRiderSprite() const { return m_riderSprite; }
     engine::Sprite* getCoverSprite() const { return m_coverSprite; }
 
-    /// Direction from the back-fork pivot to the rear wheel at rest, atan2(−2.5, −14) in rad.
+    /// Direction from the back-fork pivot to the rear wheel at rest (their rest offsets differ
+    /// by (−14, −2.5) design units), atan2(−2.5, −14) in rad.
     static constexpr float kBackForkRestAngle = -2.964883804321289f;
-    /// Wheel radius, in m.
-    static constexpr float kWheelRadius = 0.328125f;
 
 protected:
     MXBike() = default;
@@ -170,6 +170,7 @@ private:
     void endRun();
     void reportEndOfRun();
     void explode();
+    MXBikePartSprites partSprites() const;
     void playEngineSounds();
     void lean();
 

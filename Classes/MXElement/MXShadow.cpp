@@ -1,11 +1,10 @@
 #include "MXShadow.h"
 
 #include "BKDataShare.h"
+#include "CNPhysics.h"
+#include "MXBikeParts.h"
 #include "SHAssert.h"
-#include "SHPlatform.h"
 
-#include "engine/Actions.h"
-#include "engine/AnimationCache.h"
 #include "engine/Platform.h"
 
 #include <cmath>
@@ -13,35 +12,9 @@
 
 namespace {
 
-/// Wheel radius of every bike, m.
-constexpr float kWheelRadius = 0.328125f;
-/// Screen units per metre before the UI scale.
-constexpr float kUnitsPerMetre = 32.0f;
-/// Frames per second of the ride.
-constexpr float kFramesPerSecond = 60.0f;
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = 0.017453292f;
-/// Seconds the parts take to fade when the ghost explodes.
-constexpr float kExplodeFadeTime = 0.2f;
-constexpr float kExplosionScale = 1.2f;
 /// Bike and rider a ghost falls back to (and wears in watch mode).
 constexpr int kDefaultMotoId = 1;
 constexpr int kDefaultRoleId = 1;
-
-float U(float value) {
-    return SHPlatform::sharedPlatform()->getUIValue(value);
-}
-
-// A part picture of the catalogue, or an empty sprite when the picture is missing so the ghost
-// still has all its parts.
-engine::Sprite* partSprite(const std::string* path) {
-    if (path != nullptr && !path->empty()) {
-        if (engine::Sprite* sprite = engine::Sprite::create(*path)) {
-            return sprite;
-        }
-    }
-    return engine::Sprite::create();
-}
 
 } // namespace
 
@@ -110,27 +83,22 @@ void MXShadow::buildParts(bool rideMode) {
         m_roleId = kDefaultRoleId;
         rider = catalogue->getCharacter(unsigned(m_roleId));
     }
-    const std::string* wheel = moto != nullptr ? &moto->wheelImage : nullptr;
-
-    // Same parts, order and offsets as the bike, so a ghost looks like the run it replays.
-    const auto add = [this](engine::Sprite* sprite, float x, float y) {
-        sprite->setPosition(U(x), U(y));
-        addChild(sprite);
-        return sprite;
-    };
-    m_rearWheelSprite = add(partSprite(wheel), -21.5f, -4.0f);
-    m_frontWheelSprite = add(partSprite(wheel), 21.5f, -4.0f);
-    m_frontForkSprite =
-        add(partSprite(moto != nullptr ? &moto->frontForkImage : nullptr), 21.5f, -4.0f);
-    m_chassisSprite =
-        add(partSprite(moto != nullptr ? &moto->chassisImage : nullptr), -2.0f, 10.0f);
-    m_backForkSprite =
-        add(partSprite(moto != nullptr ? &moto->backForkImage : nullptr), -7.5f, -1.5f);
-    m_riderSprite = add(partSprite(rider != nullptr ? &rider->bodyImage : nullptr), -8.0f, 21.0f);
+    // The bike's own parts, order and offsets, so a ghost looks like the run it replays.
+    MXBikePartSprites parts;
+    for (int part = 0; part < kMXBikePartCount; ++part) {
+        parts[part] = MXBikeParts::createSprite(MXBikeParts::image(MXBikePart(part), moto, rider));
+        parts[part]->setPosition(MXBikeParts::restPosition(MXBikePart(part)));
+        addChild(parts[part]);
+    }
+    m_rearWheelSprite = parts[kMXBikePartRearWheel];
+    m_frontWheelSprite = parts[kMXBikePartFrontWheel];
+    m_frontForkSprite = parts[kMXBikePartFrontFork];
+    m_chassisSprite = parts[kMXBikePartChassis];
+    m_backForkSprite = parts[kMXBikePartBackFork];
+    m_riderSprite = parts[kMXBikePartRider];
 
     if (rideMode) {
-        for (engine::Sprite* part : {m_rearWheelSprite, m_frontWheelSprite, m_frontForkSprite,
-                                     m_chassisSprite, m_backForkSprite, m_riderSprite}) {
+        for (engine::Sprite* part : parts) {
             part->setOpacity(kGhostOpacity);
         }
     }
@@ -174,29 +142,18 @@ void MXShadow::update(float) {
 void MXShadow::spinWheels() {
     const engine::Vec2 position = getPosition();
     const engine::Vec2 d = position - m_lastPosition;
-    m_wheelSpeed = d.length() * kFramesPerSecond / U(kUnitsPerMetre);
+    m_wheelSpeed = d.length() * kCNFramesPerSecond / CNUIValue(kCNUnitsPerMetre);
     // Forward is along the ghost's own heading: its rotation is clockwise, maths angles are not.
-    const float heading = -getRotation() * kRadiansPerDegree;
+    const float heading = -getRotation() * static_cast<float>(kCNRadiansPerDegree);
     const bool forward = std::cos(heading) * d.x + std::sin(heading) * d.y >= 0;
-    const float spin = m_wheelSpeed / kWheelRadius / kFramesPerSecond * kDegreesPerRadian;
+    const float spin =
+        m_wheelSpeed / MXBikeParts::kWheelRadius / kCNFramesPerSecond * kCNDegreesPerRadian;
     m_rearWheelSprite->setRotation(m_rearWheelSprite->getRotation() + (forward ? spin : -spin));
     m_frontWheelSprite->setRotation(m_rearWheelSprite->getRotation());
     m_lastPosition = position;
 }
 
 void MXShadow::explode() {
-    if (engine::Animation* animation =
-            engine::AnimationCache::getInstance()->animationByName("explode/explode")) {
-        engine::Sprite* blast = engine::Sprite::create();
-        blast->setPosition(0, U(8));
-        blast->setScale(kExplosionScale);
-        blast->setRotation(float(::lrand48() % 360));
-        addChild(blast, 1);
-        blast->runAction(engine::Sequence::createWithTwoActions(engine::Animate::create(animation),
-                                                                engine::RemoveSelf::create()));
-    }
-    for (engine::Sprite* part : {m_chassisSprite, m_rearWheelSprite, m_frontWheelSprite,
-                                 m_frontForkSprite, m_backForkSprite, m_riderSprite}) {
-        part->runAction(engine::FadeOut::create(kExplodeFadeTime));
-    }
+    MXBikeParts::explode(*this, {m_rearWheelSprite, m_frontWheelSprite, m_frontForkSprite,
+                                 m_chassisSprite, m_backForkSprite, m_riderSprite});
 }

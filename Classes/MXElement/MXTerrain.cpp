@@ -3,7 +3,6 @@
 #include "BKDataStage.h"
 #include "CNPhysics.h"
 #include "SHAssert.h"
-#include "SHPlatform.h"
 
 #include "engine/Director.h"
 #include "engine/Texture2D.h"
@@ -19,10 +18,6 @@ namespace {
 
 // Below this length a direction is left as it is rather than normalised.
 constexpr float kMinNormaliseLength = 1.1920929e-07f;
-
-float U(float value) {
-    return SHPlatform::sharedPlatform()->getUIValue(value);
-}
 
 bool isFinite(engine::Vec2 p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -130,7 +125,7 @@ bool MXTerrain::initWithLines(b2World* world, const std::vector<CNLineTag>& line
     setGroundParameters(m_ground.texture);
     setStripParameters(m_road.texture);
 
-    m_stripHalfWidth = U(kStripHalfWidth);
+    m_stripHalfWidth = CNUIValue(kStripHalfWidth);
     const auto count = [&lines](std::uint8_t kind) {
         return std::size_t(std::count_if(lines.begin(), lines.end(),
                                          [kind](const CNLineTag& l) { return l.kind == kind; }));

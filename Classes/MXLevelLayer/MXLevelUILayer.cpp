@@ -3,6 +3,7 @@
 #include "BKDataGame.h"
 #include "BKDataStage.h"
 #include "CNCommon.h"
+#include "CNPhysics.h"
 #include "MXBike.h"
 #include "MXFollow.h"
 #include "MXInfo.h"
@@ -46,7 +47,7 @@ constexpr std::uint8_t kLetterboxOpacity = 191;
 constexpr engine::Vec2 kNearStartRate{0.25f, 0.125f};
 constexpr engine::Vec2 kFarStartRate{0.0625f, 0.03125f};
 
-constexpr double kSecondsPerFrame = 1.0 / 60;
+constexpr double kSecondsPerFrame = 1.0 / kCNFramesPerSecond;
 
 engine::Size winSize() {
     return engine::Director::getInstance()->getWinSize();
