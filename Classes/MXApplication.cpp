@@ -2,6 +2,7 @@
 
 #include "BKDataGame.h"
 #include "BKDefaults.h"
+#include "BKEpochSetting.h"
 #include "CNCommon.h"
 #include "DDAD.h"
 #include "DDApplication.h"
@@ -26,7 +27,6 @@
 #include "engine/UserDefault.h"
 
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
 namespace {
@@ -158,9 +158,9 @@ void MXApplication::seedSkips() {
     if (settings->getIntegerForKey(kSkipSecondsKey, 0) != 0) {
         return;
     }
-    const auto now = static_cast<std::time_t>(engine::Platform::current().now());
-    // Stored as the 32-bit integer the key has always held.
-    settings->setIntegerForKey(kSkipSecondsKey, static_cast<int>(now));
+    const auto now = static_cast<long long>(engine::Platform::current().now());
+    // The key's integer form until 2038, whole seconds beyond.
+    BKEpochSetting::write(kSkipSecondsKey, now);
     settings->setIntegerForKey(kSkipCountKey, BKDefaults::initSkips);
     settings->flush();
     if (BKDefaults::initSkips < BKDefaults::maxSkips) {

@@ -1,13 +1,22 @@
 #include "BKDataShare.h"
 
+#include "BKDataGame.h"
 #include "BKDefaults.h"
+#include "BKEpochSetting.h"
 #include "DDApplication.h"
 #include "MXInfo.h"
 #include "SHAssert.h"
 #include "SHLanguages.h"
 
+#include "engine/Director.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Platform.h"
+#include "engine/Scheduler.h"
 #include "engine/UserDefault.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -17,9 +26,36 @@ BKDataShare* g_share = nullptr;
 
 /// Life period while scene 1 is still locked, in seconds.
 constexpr int kSecondsPerLifeBeforeScene1 = 300;
-/// Margin added to the planned full-lives reminder, in seconds.
-constexpr int kLifeNotificationMargin = 60;
-constexpr const char* kSecondsPerLifeKey = "SANDBOX_SECONDS_PER_LIFE";
+/// Margin added to the planned full-lives and skip reminders, in seconds.
+constexpr int kNotificationMargin = 60;
+/// Period of the life timer, in seconds.
+constexpr float kLifeTimerInterval = 1.0f;
+/// Period of the skip timer, in seconds.
+constexpr float kSkipTimerInterval = 30.0f;
+/// Largest magnitude of a stored moment taken at face value, in seconds (far past any clock,
+/// well inside a double's exact integers); anything beyond is damage.
+constexpr double kLargestSeconds = 1e15;
+
+engine::UserDefault* settings() {
+    return engine::UserDefault::sharedUserDefault();
+}
+
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
+
+/// The clock in whole seconds since the epoch.
+long long nowSeconds() {
+    const double now = engine::Platform::current().now();
+    if (!std::isfinite(now)) {
+        return 0;
+    }
+    return static_cast<long long>(std::floor(std::clamp(now, -kLargestSeconds, kLargestSeconds)));
+}
+
+void post(const char* name) {
+    engine::NotificationCenter::getInstance()->postNotification(name);
+}
 
 std::string imagePath(const char* pattern, unsigned id) {
     char path[96];
@@ -50,12 +86,16 @@ BKDataShare* BKDataShare::shareData() {
     if (g_share == nullptr) {
         g_share = new BKDataShare;
         g_share->initLocalMapping();
+        // The timers run for the whole run.
+        g_share->scheduleUpdateLife();
+        g_share->scheduleUpdateSkip();
     }
     return g_share;
 }
 
 void BKDataShare::purgeShareData() {
     if (g_share != nullptr) {
+        scheduler()->unscheduleAllForTarget(g_share);
         g_share->release();
         g_share = nullptr;
     }
@@ -114,23 +154,224 @@ const BKDataCharacter* BKDataShare::getCharacter(unsigned id) const {
     return findById(m_characters, id);
 }
 
+// -- Lives -------------------------------------------------------------------------------------
+
 int BKDataShare::getSecondsPerLife() const {
     if (!MXInfo::isSceneUnlocked(1)) {
         return kSecondsPerLifeBeforeScene1;
     }
-    return engine::UserDefault::sharedUserDefault()->getIntegerForKey(kSecondsPerLifeKey,
-                                                                      BKDefaults::secondsPerLife);
+    const int stored = settings()->getIntegerForKey(kSecondsPerLifeKey, BKDefaults::secondsPerLife);
+    // A damaged value must not stop the refill (or divide by zero).
+    return stored > 0 ? stored : BKDefaults::secondsPerLife;
 }
 
+long long BKDataShare::countdownStart() const {
+    const double stored = settings()->getDoubleForKey(kLifeCountdownKey, 0);
+    if (!std::isfinite(stored) || std::fabs(stored) > kLargestSeconds) {
+        return 0;
+    }
+    return static_cast<long long>(std::floor(stored));
+}
+
+void BKDataShare::setCountdownStart(long long seconds) {
+    settings()->setDoubleForKey(kLifeCountdownKey, static_cast<double>(seconds));
+    settings()->flush();
+}
+
+void BKDataShare::lifeUpdate(float /*dt*/) {
+    BKDataGame* game = BKDataGame::shareGame();
+    if (game->lives >= BKDefaults::fullLives) {
+        return;
+    }
+    const long long now = nowSeconds();
+    long long start = countdownStart();
+    if (start == 0) {
+        start = now;
+        setCountdownStart(start);
+    }
+    const long long elapsed = now - start;
+    // A clock set back waits until it passes the countdown's start again.
+    if (elapsed < 0) {
+        return;
+    }
+    const long long period = getSecondsPerLife();
+    const long long earned = elapsed / period;
+    if (earned == 0) {
+        return;
+    }
+    if (game->lives + earned < BKDefaults::fullLives) {
+        game->lives += static_cast<unsigned>(earned);
+        setCountdownStart(now - elapsed % period);
+    } else {
+        game->lives = BKDefaults::fullLives;
+    }
+    game->flush();
+    sendLifeFullNotification(game->lives);
+    post(kRefreshNotification);
+}
+
+void BKDataShare::scheduleUpdateLife() {
+    scheduler()->scheduleSelector(engine::schedule_selector(&BKDataShare::lifeUpdate), this,
+                                  kLifeTimerInterval, false);
+}
+
+void BKDataShare::unScheduleUpdateLife() {
+    scheduler()->unscheduleSelector(engine::schedule_selector(&BKDataShare::lifeUpdate), this);
+}
+
+int BKDataShare::getLastTimeOfLifeCountdown() {
+    const unsigned lives = BKDataGame::shareGame()->lives;
+    if (lives >= BKDefaults::fullLives) {
+        return 0;
+    }
+    const long long now = nowSeconds();
+    long long start = countdownStart();
+    if (start == 0) {
+        start = now;
+        setCountdownStart(start);
+    }
+    const long long elapsed = now - start;
+    const long long period = getSecondsPerLife();
+    if (elapsed < 0) {
+        return static_cast<int>(std::min<long long>(period - elapsed, INT_MAX));
+    }
+    const long long rest = elapsed % period;
+    if (rest != 0) {
+        return static_cast<int>(period - rest);
+    }
+    // A countdown that starts this very second has its whole period ahead. A whole period
+    // that has passed before the timer ran: the last missing life is as good as here,
+    // otherwise the next one starts its period.
+    if (elapsed == 0 || lives != BKDefaults::fullLives - 1) {
+        return static_cast<int>(period);
+    }
+    return 0;
+}
+
+void BKDataShare::lifeReduce(unsigned lives) {
+    BKDataGame* game = BKDataGame::shareGame();
+    if (game->lives == 0) {
+        return;
+    }
+    lives = std::min(lives, game->lives);
+    if (game->lives >= BKDefaults::fullLives && game->lives - lives < BKDefaults::fullLives) {
+        // The refill countdown starts when the player drops below full.
+        setCountdownStart(nowSeconds());
+    }
+    game->lives -= lives;
+    game->flush();
+    sendLifeFullNotification(game->lives);
+    post(kRefreshNotification);
+}
+
+void BKDataShare::lifeIncrease(unsigned lives) {
+    BKDataGame* game = BKDataGame::shareGame();
+    // Gifts may pass the full count, but never wrap the counter.
+    game->lives = lives > UINT_MAX - game->lives ? UINT_MAX : game->lives + lives;
+    game->flush();
+    sendLifeFullNotification(game->lives);
+    post(kRefreshNotification);
+}
 void BKDataShare::sendLifeFullNotification(unsigned lives) {
     if (lives >= BKDefaults::fullLives) {
         DDApplication::cancelLocalNotification(kLifeNotificationId);
         return;
     }
     // The part of the running countdown that has already passed is not taken off.
-    const int seconds = getSecondsPerLife() * static_cast<int>(BKDefaults::fullLives - lives) +
-                        kLifeNotificationMargin;
+    const int seconds =
+        getSecondsPerLife() * static_cast<int>(BKDefaults::fullLives - lives) + kNotificationMargin;
     DDApplication::setLocalNotification(
         localised("Your Life has been refilled! let's start to play!"), kLifeNotificationId,
         seconds, 1);
+}
+
+// -- Skips -------------------------------------------------------------------------------------
+
+int BKDataShare::getSkips() const {
+    return settings()->getIntegerForKey(kSkipCountKey, 0);
+}
+
+void BKDataShare::setSkips(int skips) {
+    if (skips == getSkips()) {
+        return;
+    }
+    settings()->setIntegerForKey(kSkipCountKey, skips);
+    settings()->flush();
+}
+
+long long BKDataShare::lastSkipGrant() const {
+    return BKEpochSetting::read(kSkipSecondsKey, 0);
+}
+
+void BKDataShare::skipUpdate(float /*dt*/) {
+    const long long last = lastSkipGrant();
+    // Not seeded yet: the first launch seeds it with its own time and the first skip.
+    if (last == 0) {
+        return;
+    }
+    const long long now = nowSeconds();
+    const long long elapsed = now - last;
+    if (elapsed < 0) {
+        // The clock went back past the last grant: nothing is granted for negative time, and
+        // the week restarts at the present clock, so a clock that was once far ahead does not
+        // hold the skips back until it is reached again.
+        BKEpochSetting::write(kSkipSecondsKey, now);
+        settings()->flush();
+        updateNotification();
+        return;
+    }
+    const long long weeks = elapsed / BKDefaults::secondsPerSkip;
+    if (weeks <= 0) {
+        return;
+    }
+    // The grant time moves on even at the maximum: weeks spent there earn nothing.
+    BKEpochSetting::write(kSkipSecondsKey, now - elapsed % BKDefaults::secondsPerSkip);
+    settings()->flush();
+    const int before = getSkips();
+    if (before < BKDefaults::maxSkips) {
+        increaseSkips(static_cast<int>(std::min<long long>(weeks, BKDefaults::maxSkips)), false);
+        m_incrementSkip = static_cast<unsigned>(std::max(getSkips() - before, 0));
+        post(kChangedSkipsNotification);
+    }
+}
+
+void BKDataShare::scheduleUpdateSkip() {
+    skipUpdate(0);
+    scheduler()->scheduleSelector(engine::schedule_selector(&BKDataShare::skipUpdate), this,
+                                  kSkipTimerInterval, false);
+}
+
+void BKDataShare::unScheduleUpdateSkip() {
+    scheduler()->unscheduleSelector(engine::schedule_selector(&BKDataShare::skipUpdate), this);
+}
+
+void BKDataShare::increaseSkips(int skips, bool aboveMaximum) {
+    const long long current = getSkips();
+    long long count = current + std::max(skips, 0);
+    if (count > BKDefaults::maxSkips && !aboveMaximum) {
+        count = BKDefaults::maxSkips;
+    }
+    setSkips(static_cast<int>(std::min<long long>(count, INT_MAX)));
+    updateNotification();
+}
+
+void BKDataShare::decreaseSkips(int skips) {
+    const int current = getSkips();
+    if (skips >= 0 && skips <= current) {
+        setSkips(current - skips);
+    }
+    updateNotification();
+}
+
+void BKDataShare::updateNotification() {
+    if (getSkips() >= BKDefaults::maxSkips) {
+        DDApplication::cancelLocalNotification(kSkipNotificationId);
+        return;
+    }
+    const long long sinceGrant = nowSeconds() - lastSkipGrant();
+    // A clock that jumped ahead of the timer's last run would give a moment in the past.
+    const long long seconds = std::clamp<long long>(
+        BKDefaults::secondsPerSkip + kNotificationMargin - sinceGrant, 0, INT_MAX);
+    DDApplication::setLocalNotification(localised("You have just earned a Skip"),
+                                        kSkipNotificationId, static_cast<int>(seconds), 1);
 }

@@ -37,22 +37,87 @@ public:
 
     // -- Lives -------------------------------------------------------------------------------
 
+    /// Takes `lives` lives (at most as many as the player has); dropping below full starts the
+    /// refill countdown. Writes "game.json", re-plans the full-lives reminder, posts
+    /// "NOTIFICATION_REFRESH".
+    void lifeReduce(unsigned lives);
+    /// Adds `lives` lives with no upper limit (gifts may take the count above full); the
+    /// countdown is not touched. Writes "game.json", re-plans the reminder, posts the refresh.
+    void lifeIncrease(unsigned lives);
+    /// The 1-second life timer: adds the lives the countdown has earned, up to full.
+    void lifeUpdate(float dt);
+    /// Runs `lifeUpdate` every second.
+    void scheduleUpdateLife();
+    /// Stops the life timer.
+    void unScheduleUpdateLife();
+    /// Seconds until the next life, for display; 0 when the lives are full.
+    int getLastTimeOfLifeCountdown();
     /// Plans the "lives are full again" reminder for a count of `lives`, or cancels it when
     /// they are full already.
     void sendLifeFullNotification(unsigned lives);
     /// Seconds for one life: 300 while scene 1 is locked, then the server's value (stored
     /// "SANDBOX_SECONDS_PER_LIFE", 600 unless the server said otherwise).
     int getSecondsPerLife() const;
+    /// Whether a race is being played (set by the race controller; the life poll waits then).
+    bool getIsPlayingGame() const { return m_isPlayingGame; }
+    void setIsPlayingGame(bool playing) { m_isPlayingGame = playing; }
+
+    // -- Skips -------------------------------------------------------------------------------
+
+    /// Adds `skips` skips, stopping at the maximum unless `aboveMaximum`; re-plans the skip
+    /// reminder.
+    void increaseSkips(int skips, bool aboveMaximum);
+    /// Takes `skips` skips when the player has that many (otherwise nothing changes); re-plans
+    /// the skip reminder.
+    void decreaseSkips(int skips);
+    /// The 30-second skip timer: grants one skip per whole week since the last grant, up to the
+    /// maximum, and posts "NOTIFICATION_CHANGED_SKIPS" when it granted any.
+    void skipUpdate(float dt);
+    /// Runs `skipUpdate` at once and then every 30 seconds.
+    void scheduleUpdateSkip();
+    /// Stops the skip timer.
+    void unScheduleUpdateSkip();
+    /// Plans the "skip earned" reminder for the end of the running week, or cancels it when the
+    /// skips are at the maximum.
+    void updateNotification();
+    /// Skips the player holds ("SANDBOX_SKIP_COUNT").
+    int getSkips() const;
+    /// Skips added by the last grant of the skip timer.
+    unsigned getIncrementSkip() const { return m_incrementSkip; }
+    void setIncrementSkip(unsigned skips) { m_incrementSkip = skips; }
 
     /// Id of the local notification that tells the player the lives are full again.
     static constexpr int kLifeNotificationId = 2;
+    /// Id of the local notification that tells the player a skip was earned.
+    static constexpr int kSkipNotificationId = 3;
+    /// Posted whenever the lives change.
+    static constexpr const char* kRefreshNotification = "NOTIFICATION_REFRESH";
+    /// Posted when the skip timer granted skips.
+    static constexpr const char* kChangedSkipsNotification = "NOTIFICATION_CHANGED_SKIPS";
+    /// Stored start of the life countdown, in seconds since the epoch (0: not started).
+    static constexpr const char* kLifeCountdownKey = "SANDBOX_LIFECOUNTDOWN_PRESAVE_TIME";
+    /// Stored moment of the last skip grant, in seconds since the epoch.
+    static constexpr const char* kSkipSecondsKey = "SANDBOX_SKIP_SECONDS";
+    /// Stored skip count.
+    static constexpr const char* kSkipCountKey = "SANDBOX_SKIP_COUNT";
+    /// Stored seconds per life from the server.
+    static constexpr const char* kSecondsPerLifeKey = "SANDBOX_SECONDS_PER_LIFE";
 
 protected:
     BKDataShare() = default;
     ~BKDataShare() override = default;
 
 private:
+    /// Start of the life countdown in whole epoch seconds; 0 when not started.
+    long long countdownStart() const;
+    void setCountdownStart(long long seconds);
+    /// Moment of the last skip grant in whole epoch seconds; 0 before the first launch's seed.
+    long long lastSkipGrant() const;
+    void setSkips(int skips);
+
     std::vector<BKDataMoto> m_motos;
     std::vector<BKDataStage> m_stages;
     std::vector<BKDataCharacter> m_characters;
+    unsigned m_incrementSkip = 0;
+    bool m_isPlayingGame = false;
 };
