@@ -1,76 +1,19 @@
 #include "RideSession.h"
 
-#include "BKDataGame.h"
 #include "CNCommon.h"
 #include "MXBike.h"
 #include "MXLevelLayer.h"
 #include "MXLevelUILayer.h"
-#include "SHAssert.h"
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/InputDriver.h"
 #include "engine/Scene.h"
-#include "engine/UserDefault.h"
-
-#include <cstdio>
-#include <filesystem>
 
 namespace {
 
 constexpr int kFingerId = 1;
 
-std::string withSlash(std::string directory) {
-    if (!directory.empty() && directory.back() != '/') {
-        directory += '/';
-    }
-    return directory;
-}
-
-std::string prepared(const std::string& directory) {
-    if (!directory.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(directory, ignored);
-    }
-    return withSlash(directory);
-}
-
 } // namespace
-
-// -- RideEnvironment --------------------------------------------------------------------------
-
-RideEnvironment::RideEnvironment(const std::string& dataDirectory, const std::string& resources,
-                                 std::optional<int> bike, std::optional<int> rider)
-    : m_ownDirectory(dataDirectory.empty()), m_platform(prepared(dataDirectory)) {
-    engine::Platform::setCurrent(&m_platform);
-    engine::Sound::setCurrent(&m_sound);
-    SHSupports::SHAssert::setHandler([](const std::string& text) {
-        std::fprintf(stderr, "velorak-ride: assertion: %s\n", text.c_str());
-    });
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setPopupNotify(false);
-    if (!resources.empty()) {
-        files->setResourceRoot(resources);
-    }
-    CNInitData();
-    BKDataGame* game = BKDataGame::shareGame();
-    if (bike) {
-        game->motoID = static_cast<unsigned>(*bike);
-    }
-    if (rider) {
-        game->characterID = static_cast<unsigned>(*rider);
-    }
-}
-
-RideEnvironment::~RideEnvironment() {
-    engine::UserDefault::purgeSharedUserDefault();
-    engine::Sound::setCurrent(nullptr);
-    engine::Platform::setCurrent(nullptr);
-    if (m_ownDirectory) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_platform.writableDirectory(), ignored);
-    }
-}
 
 // -- Thumb ------------------------------------------------------------------------------------
 

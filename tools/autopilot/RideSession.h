@@ -2,37 +2,13 @@
 
 #include "InputScript.h"
 
-#include "engine/Platform.h"
-#include "engine/Sound.h"
-
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 class MXBike;
 class MXLevelLayer;
 class MXLevelUILayer;
-
-/// Everything a headless ride needs for the whole process: null platform and sound, the
-/// resource root, the game's static tables and the chosen bike and rider. One at a time.
-class RideEnvironment {
-public:
-    /// `dataDirectory` empty: a fresh temporary writable directory, removed at the end.
-    /// `resources` empty: the engine's default resource root.
-    RideEnvironment(const std::string& dataDirectory, const std::string& resources,
-                    std::optional<int> bike, std::optional<int> rider);
-    ~RideEnvironment();
-    RideEnvironment(const RideEnvironment&) = delete;
-    RideEnvironment& operator=(const RideEnvironment&) = delete;
-
-    engine::NullPlatform& platform() { return m_platform; }
-
-private:
-    bool m_ownDirectory;
-    engine::NullPlatform m_platform;
-    engine::NullSound m_sound;
-};
 
 /// How a ride ended.
 struct RideResult {

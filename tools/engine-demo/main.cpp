@@ -1,5 +1,7 @@
 // velorak-engine-demo: runs a small scene of the engine layer headless and prints what it does.
 
+#include "CommandLine.h"
+
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -11,9 +13,8 @@
 #include "engine/Texture2D.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,14 +27,14 @@ constexpr float kFrameSeconds = 1.0f / 60;
 constexpr int kDefaultFrames = 120;
 constexpr int kReportEvery = 30; // frames
 
-void printHelp() {
-    std::puts("usage: velorak-engine-demo [--frames N] [--help]\n"
-              "\n"
-              "Runs a small scene of Velorak's engine layer headless: coloured layers and\n"
-              "sprites running move, scale and fade sequences and a repeat-forever turn, for\n"
-              "N frames (default 120) of 1/60 s with the null renderer. Every 30 frames it\n"
-              "prints each node's position, scale and opacity and the renderer's counts.");
-}
+constexpr const char* kHelp =
+    "usage: velorak-engine-demo [--frames N] [--help]\n"
+    "\n"
+    "Runs a small scene of Velorak's engine layer headless: coloured layers and\n"
+    "sprites running move, scale and fade sequences and a repeat-forever turn, for\n"
+    "N frames (0-1000000, default 120) of 1/60 s with the null renderer. Every 30\n"
+    "frames it prints each node's position, scale and opacity and the renderer's\n"
+    "counts.\n";
 
 /// A square picture with a soft diagonal gradient in one colour (premultiplied, opaque).
 Texture2D* makeTexture(int size, Color3B color) {
@@ -77,23 +78,13 @@ void report(int frame, const std::vector<Named>& nodes, const Renderer& renderer
 
 int main(int argc, char** argv) {
     int frames = kDefaultFrames;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            printHelp();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || value < 0 || value > 1000000) {
-                std::fprintf(stderr, "velorak-engine-demo: --frames wants a number 0-1000000\n");
-                return 2;
-            }
-            frames = int(value);
-            continue;
-        }
-        std::fprintf(stderr, "velorak-engine-demo: unknown argument '%s' (try --help)\n", argv[i]);
-        return 2;
+    CommandLine args("velorak-engine-demo", kHelp);
+    args.number("--frames", {0, 1000000}, &frames);
+    if (const std::optional<int> status = args.parse(argc, argv)) {
+        return *status;
+    }
+    if (!args.words().empty()) {
+        return args.usageError("unexpected argument \"" + args.words().front() + "\"");
     }
 
     // Set-up: a headless platform with a 960 × 640 window (480 × 320 design units).

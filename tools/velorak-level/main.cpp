@@ -3,28 +3,21 @@
 #include "CNCommon.h"
 #include "CNLevelData.h"
 #include "CNPhysics.h"
+#include "CommandLine.h"
+#include "HeadlessGame.h"
+#include "JsonWriter.h"
 #include "LevelPicture.h"
 #include "MXBike.h"
 #include "MXDestination.h"
 #include "MXTerrain.h"
-#include "SHAssert.h"
+#include "ToolFiles.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Platform.h"
 #include "engine/Ref.h"
-#include "engine/Sound.h"
-#include "engine/UserDefault.h"
-
-#include <json/json.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +26,6 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitNoRenderer = 3;
 
 /// Default height of a rendered level, in pixels.
@@ -46,44 +38,33 @@ constexpr float kBikeHeight = 48;
 /// Sky behind the rendered level.
 constexpr engine::Color4F kRenderSky{0.55f, 0.75f, 0.95f, 1};
 
-void printHelp(std::FILE* out) {
-    std::fputs("usage: velorak-level [--resources DIR] check FILE\n"
-               "       velorak-level [--resources DIR] dump FILE\n"
-               "       velorak-level [--resources DIR] [--scene N] [--height PX] render FILE "
-               "[OUT.png]\n"
-               "\n"
-               "Checks and inspects Velorak level files (level<scene><level>.plist).\n"
-               "\n"
-               "  check FILE  reports every problem of the level, one per line with the element\n"
-               "              index: missing start or finish, no horizontal ground under them,\n"
-               "              ground whose left end is at x <= 0, elements with missing keys or\n"
-               "              bad codes, geometry outside the camera bounds. Exits 1 when there\n"
-               "              is any problem, 0 when the level is clean.\n"
-               "  dump FILE   prints the level as the game loads it, as JSON: tag, main and pit\n"
-               "              segments, start, finish, finish kind, and where the flag and the\n"
-               "              bike are placed. Problems go to standard error.\n"
-               "  render FILE [OUT.png]\n"
-               "              draws the whole level with the game's renderer (offscreen GL ES 2)\n"
-               "              into a PNG (default: FILE with .png): terrain, finish flag and the\n"
-               "              bike at the start. Exits 3 when no GL ES 2 context can be made.\n"
-               "  --scene N        scene whose terrain pictures are used (default: from the\n"
-               "                   file name level<scene><level>.plist, else 0)\n"
-               "  --height PX      height of the rendered picture (default 480)\n"
-               "\n"
-               "FILE is a path, or a resource name looked up in the resources.\n"
-               "  --resources DIR  resource root to look names up in\n"
-               "  --help           shows this text\n",
-               out);
-}
-
-// A path that exists as typed is used as it is; anything else is a resource name.
-std::string resolve(const std::string& file) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) {
-        return std::filesystem::absolute(file, error).string();
-    }
-    return file;
-}
+constexpr const char* kHelp =
+    "usage: velorak-level [--resources DIR] check FILE\n"
+    "       velorak-level [--resources DIR] dump FILE\n"
+    "       velorak-level [--resources DIR] [--scene N] [--height PX] render FILE "
+    "[OUT.png]\n"
+    "\n"
+    "Checks and inspects Velorak level files (level<scene><level>.plist).\n"
+    "\n"
+    "  check FILE  reports every problem of the level, one per line with the element\n"
+    "              index: missing start or finish, no horizontal ground under them,\n"
+    "              ground whose left end is at x <= 0, elements with missing keys or\n"
+    "              bad codes, geometry outside the camera bounds. Exits 1 when there\n"
+    "              is any problem, 0 when the level is clean.\n"
+    "  dump FILE   prints the level as the game loads it, as JSON: tag, main and pit\n"
+    "              segments, start, finish, finish kind, and where the flag and the\n"
+    "              bike are placed. Problems go to standard error.\n"
+    "  render FILE [OUT.png]\n"
+    "              draws the whole level with the game's renderer (offscreen GL ES 2)\n"
+    "              into a PNG (default: FILE with .png): terrain, finish flag and the\n"
+    "              bike at the start. Exits 3 when no GL ES 2 context can be made.\n"
+    "  --scene N        scene whose terrain pictures are used, 0-3 (default: from\n"
+    "                   the file name level<scene><level>.plist, else 0)\n"
+    "  --height PX      height of the rendered picture, 16-4096 (default 480)\n"
+    "\n"
+    "FILE is a path, or a resource name looked up in the resources.\n"
+    "  --resources DIR  resource root to look names up in\n"
+    "  --help           shows this text\n";
 
 std::string describe(const CNLevelProblem& problem) {
     if (problem.element < 0) {
@@ -92,53 +73,26 @@ std::string describe(const CNLevelProblem& problem) {
     return "element " + std::to_string(problem.element) + ": " + problem.message;
 }
 
-// jsoncpp sorts object members by name; the dump keeps them in the order people read them, so
-// objects are laid out here and jsoncpp writes the values.
-class JsonOut {
-public:
-    JsonOut() {
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        // Nine significant digits give every float back exactly.
-        builder["precision"] = 9;
-        m_writer.reset(builder.newStreamWriter());
+// A point as [x, y], or null.
+void writePoint(JsonWriter& json, const std::optional<engine::Vec2>& point) {
+    if (!point) {
+        json.value(nullptr);
+        return;
     }
+    json.beginArray().value(point->x).value(point->y).endArray();
+}
 
-    void value(const Json::Value& v) { m_writer->write(v, &std::cout); }
-    void point(engine::Vec2 p) {
-        Json::Value pair(Json::arrayValue);
-        pair.append(static_cast<double>(p.x));
-        pair.append(static_cast<double>(p.y));
-        value(pair);
+void writeLines(JsonWriter& json, const std::vector<CNLineTag>& lines) {
+    json.beginArray();
+    for (const CNLineTag& line : lines) {
+        json.beginObject().key("start");
+        writePoint(json, line.start);
+        json.key("end");
+        writePoint(json, line.end);
+        json.field("kind", static_cast<int>(line.kind)).endObject();
     }
-    void optionalPoint(const std::optional<engine::Vec2>& p) {
-        if (p) {
-            point(*p);
-        } else {
-            value(Json::Value(Json::nullValue));
-        }
-    }
-    void key(const char* name, bool first = false) {
-        std::cout << (first ? "" : ",") << Json::valueToQuotedString(name) << ':';
-    }
-    void lines(const std::vector<CNLineTag>& list) {
-        std::cout << '[';
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            std::cout << (i == 0 ? "{" : ",{");
-            key("start", true);
-            point(list[i].start);
-            key("end");
-            point(list[i].end);
-            key("kind");
-            value(static_cast<int>(list[i].kind));
-            std::cout << '}';
-        }
-        std::cout << ']';
-    }
-
-private:
-    std::unique_ptr<Json::StreamWriter> m_writer;
-};
+    json.endArray();
+}
 
 int check(const std::string& file, const CNLevelData& data) {
     for (const CNLevelProblem& problem : data.problems) {
@@ -161,25 +115,21 @@ int dump(const std::string& file, const CNLevelData& data) {
             return kExitProblems;
         }
     }
-    JsonOut out;
-    std::cout << '{';
-    out.key("tag", true);
-    out.value(data.tag);
-    out.key("mainLines");
-    out.lines(data.mainLines);
-    out.key("pitLines");
-    out.lines(data.pitLines);
-    out.key("start");
-    out.optionalPoint(data.startFound ? std::optional(data.startPoint) : std::nullopt);
-    out.key("finish");
-    out.optionalPoint(data.finishFound ? std::optional(data.finishPoint) : std::nullopt);
-    out.key("finishKind");
-    out.value(data.finishKind);
-    out.key("flag");
-    out.optionalPoint(data.flagPosition);
-    out.key("bike");
-    out.optionalPoint(data.bikePosition);
-    std::cout << "}\n";
+    JsonWriter json;
+    json.beginObject().field("tag", data.tag).key("mainLines");
+    writeLines(json, data.mainLines);
+    json.key("pitLines");
+    writeLines(json, data.pitLines);
+    json.key("start");
+    writePoint(json, data.startFound ? std::optional(data.startPoint) : std::nullopt);
+    json.key("finish");
+    writePoint(json, data.finishFound ? std::optional(data.finishPoint) : std::nullopt);
+    json.field("finishKind", data.finishKind).key("flag");
+    writePoint(json, data.flagPosition);
+    json.key("bike");
+    writePoint(json, data.bikePosition);
+    json.endObject();
+    std::puts(json.text().c_str());
     return kExitOk;
 }
 
@@ -195,8 +145,8 @@ int sceneOfFile(const std::string& file) {
 
 // The level as the ride builds it (terrain, flag, bike at the start), drawn whole into one
 // picture by the game's GL ES 2 renderer on an offscreen surface.
-int render(const std::string& file, const CNLevelData& data, std::string out, int scene,
-           int height) {
+int render(const std::string& file, const CNLevelData& data, std::string out, int scene, int height,
+           engine::NullPlatform& platform) {
     for (const CNLevelProblem& problem : data.problems) {
         std::fprintf(stderr, "%s: %s\n", file.c_str(), describe(problem).c_str());
         if (problem.kind == CNLevelProblemKind::FileUnreadable) {
@@ -236,13 +186,6 @@ int render(const std::string& file, const CNLevelData& data, std::string out, in
     minX -= kRenderMargin;
     maxX += kRenderMargin;
     maxY = std::max(maxY, 0.0f) + kRenderMargin;
-
-    engine::NullPlatform platform;
-    engine::Platform::setCurrent(&platform);
-    engine::NullSound sound;
-    engine::Sound::setCurrent(&sound);
-    SHSupports::SHAssert::setHandler({[](const std::string&) {}});
-    CNInitData(); // the scenes' picture names
 
     int status = kExitOk;
     {
@@ -289,72 +232,45 @@ int render(const std::string& file, const CNLevelData& data, std::string out, in
             engine::AutoreleasePool::current().drain();
         }
     }
-    engine::AutoreleasePool::current().drain();
-    engine::Director::getInstance()->reset();
-    engine::UserDefault::purgeSharedUserDefault();
-    engine::Sound::setCurrent(nullptr);
-    engine::Platform::setCurrent(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(platform.writableDirectory(), ignored);
     return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    CommandLine args("velorak-level", kHelp);
     std::string resources;
-    int scene = -1;
+    std::optional<int> scene;
     int height = kDefaultRenderHeight;
-    int arg = 1;
-    for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {
-        const std::string option = argv[arg];
-        if (option == "--help") {
-            printHelp(stdout);
-            return kExitOk;
-        }
-        if (option == "--resources" && arg + 1 < argc) {
-            resources = argv[++arg];
-        } else if (option == "--scene" && arg + 1 < argc) {
-            scene = std::atoi(argv[++arg]);
-            if (scene < 0 || scene >= kCNSceneAmount) {
-                std::fprintf(stderr, "velorak-level: --scene takes 0 to %d\n", kCNSceneAmount - 1);
-                return kExitUsage;
-            }
-        } else if (option == "--height" && arg + 1 < argc) {
-            height = std::atoi(argv[++arg]);
-            if (height < LevelPicture::kMinFittedSide || height > LevelPicture::kMaxHeight) {
-                std::fprintf(stderr, "velorak-level: --height takes %d to %d\n",
-                             LevelPicture::kMinFittedSide, LevelPicture::kMaxHeight);
-                return kExitUsage;
-            }
-        } else {
-            std::fprintf(stderr, "velorak-level: unknown option %s\n\n", option.c_str());
-            printHelp(stderr);
-            return kExitUsage;
-        }
+    args.text("--resources", &resources);
+    args.number("--scene", {0, kCNSceneAmount - 1}, &scene);
+    args.number("--height", {LevelPicture::kMinFittedSide, LevelPicture::kMaxHeight}, &height);
+    if (const std::optional<int> status = args.parse(argc, argv)) {
+        return *status;
     }
-    const std::string command = arg < argc ? argv[arg] : "";
-    const int operands = argc - arg - 1;
-    if (operands != 1 && !(command == "render" && operands == 2)) {
-        printHelp(stderr);
-        return kExitUsage;
+    const std::vector<std::string>& words = args.words();
+    if (words.empty()) {
+        return args.usageError("a command is needed: check, dump or render");
     }
-    const std::string file = argv[arg + 1];
+    const std::string& command = words[0];
     if (command != "check" && command != "dump" && command != "render") {
-        std::fprintf(stderr, "velorak-level: unknown command %s\n\n", command.c_str());
-        printHelp(stderr);
-        return kExitUsage;
+        return args.usageError("unknown command " + command);
     }
+    if (words.size() != 2 && !(command == "render" && words.size() == 3)) {
+        return args.usageError(command == "render" ? "render takes FILE [OUT.png]"
+                                                   : command + " takes one FILE");
+    }
+    const std::string& file = words[1];
 
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setPopupNotify(false);
-    if (!resources.empty()) {
-        files->setResourceRoot(resources);
+    HeadlessGame game(args.tool(), {{}, resources});
+    const std::optional<std::string> path = ToolFiles::resolve(file);
+    if (!path) {
+        return args.fail(file + ": " + ToolFiles::unresolved(file), kExitProblems);
     }
-    const CNLevelData data = CNLoadLevelFile(resolve(file));
+    const CNLevelData data = CNLoadLevelFile(*path);
     if (command == "render") {
-        return render(file, data, operands == 2 ? argv[arg + 2] : std::string(),
-                      scene >= 0 ? scene : sceneOfFile(file), height);
+        return render(file, data, words.size() == 3 ? words[2] : std::string(),
+                      scene ? *scene : sceneOfFile(file), height, game.platform());
     }
     return command == "check" ? check(file, data) : dump(file, data);
 }

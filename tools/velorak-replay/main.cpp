@@ -8,30 +8,25 @@
 
 #include "CNCommon.h"
 #include "CNLevelData.h"
+#include "CommandLine.h"
+#include "HeadlessGame.h"
+#include "JsonWriter.h"
 #include "LevelPicture.h"
 #include "MXLevelUILayer.h"
 #include "MXRecording.h"
 #include "MXTerrain.h"
-#include "MXUtility.h"
-#include "SHAssert.h"
 #include "SHBase64.h"
 #include "SHJson.h"
+#include "ToolFiles.h"
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Platform.h"
 #include "engine/Ref.h"
-#include "engine/UserDefault.h"
 
 #include <json/json.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +39,6 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitBadFile = 1;
-constexpr int kExitUsage = 2;
 
 /// Most samples a run can leave: frames 0, 6, … 7200.
 constexpr std::size_t kMaxRunSamples = kMXRecordingLastFrame / kMXRecordingSampleInterval + 1;
@@ -62,65 +56,40 @@ constexpr float kPathHalfWidth = 2.0f;
 constexpr float kEdgeWidth = 1.5f;
 constexpr float kMarkerRadius = 7.0f;
 
-void printHelp(std::FILE* out) {
-    std::fputs(
-        "usage: velorak-replay [--resources DIR] info FILE\n"
-        "       velorak-replay [--resources DIR] render FILE --scene S (--level L |\n"
-        "                      --level-file LEVEL) -o PNG [--width PIXELS]\n"
-        "\n"
-        "Inspects a Velorak run recording: the player's stored best run of a level, or a\n"
-        "shipped one (video<scene><level>).\n"
-        "\n"
-        "  info FILE    prints the recording as JSON: its header (\"size\", \"lfn\", \"time\",\n"
-        "               \"complete\", \"moto\", \"role\"), the seconds the game shows for its\n"
-        "               time, the samples it really holds, the frames a ghost takes to play\n"
-        "               them, the first and last sample as [x, y, rotation], the lowest and\n"
-        "               highest [x, y], and warnings about anything the game plays otherwise\n"
-        "               than the header says.\n"
-        "  render FILE  draws the whole level with the recording's path over it and writes it\n"
-        "               as PNG: the terrain as the game draws it, the path in orange, a green\n"
-        "               disc where the run starts and a blue one where it finished (red: it\n"
-        "               crashed or fell). Prints the picture's size and placement as JSON:\n"
-        "               {\"png\",\"width\",\"height\",\"scale\" (pixels per level unit),\n"
-        "               \"origin\" (level point at the bottom-left corner)}.\n"
-        "\n"
-        "  --scene S           scene index 0-3 (picks the terrain pictures too)\n"
-        "  --level L           level index within the scene, 0-based: level<S><L>.plist\n"
-        "  --level-file LEVEL  a level file to draw instead (a path or resource name)\n"
-        "  -o, --output PNG    picture to write\n"
-        "  --width PIXELS      picture width, 64-8192 (default 2048); the height follows\n"
-        "                      the level's shape\n"
-        "  --resources DIR     game resources (default: the build's Resources)\n"
-        "  --help              shows this text\n"
-        "\n"
-        "FILE and LEVEL are used as paths when such a file exists, else looked up as resource\n"
-        "names. Exit status: 0 done, 1 a file is missing or broken or the picture cannot be\n"
-        "made, 2 bad arguments.\n",
-        out);
-}
-
-std::optional<int> readInt(const std::string& text) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < -1000000000L || value > 1000000000L) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
-// A path that exists as typed is used as it is; anything else is a resource name.
-std::optional<std::string> resolve(const std::string& file) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) {
-        return std::filesystem::absolute(file, error).string();
-    }
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(file);
-    if (std::filesystem::is_regular_file(path, error)) {
-        return path;
-    }
-    return std::nullopt;
-}
+constexpr const char* kHelp =
+    "usage: velorak-replay [--resources DIR] info FILE\n"
+    "       velorak-replay [--resources DIR] render FILE --scene S (--level L |\n"
+    "                      --level-file LEVEL) -o PNG [--width PIXELS]\n"
+    "\n"
+    "Inspects a Velorak run recording: the player's stored best run of a level, or a\n"
+    "shipped one (video<scene><level>).\n"
+    "\n"
+    "  info FILE    prints the recording as JSON: its header (\"size\", \"lfn\", \"time\",\n"
+    "               \"complete\", \"moto\", \"role\"), the seconds the game shows for its\n"
+    "               time, the samples it really holds, the frames a ghost takes to play\n"
+    "               them, the first and last sample as [x, y, rotation], the lowest and\n"
+    "               highest [x, y], and warnings about anything the game plays otherwise\n"
+    "               than the header says.\n"
+    "  render FILE  draws the whole level with the recording's path over it and writes it\n"
+    "               as PNG: the terrain as the game draws it, the path in orange, a green\n"
+    "               disc where the run starts and a blue one where it finished (red: it\n"
+    "               crashed or fell). Prints the picture's size and placement as JSON:\n"
+    "               {\"png\",\"width\",\"height\",\"scale\" (pixels per level unit),\n"
+    "               \"origin\" (level point at the bottom-left corner)}.\n"
+    "\n"
+    "  --scene S           scene index 0-3 (picks the terrain pictures too)\n"
+    "  --level L           level index within the scene, 0-based (0-39 in scene 0, 0-29\n"
+    "                      in the others): level<S><L>.plist\n"
+    "  --level-file LEVEL  a level file to draw instead (a path or resource name)\n"
+    "  -o, --output PNG    picture to write\n"
+    "  --width PIXELS      picture width, 64-8192 (default 2048); the height follows\n"
+    "                      the level's shape\n"
+    "  --resources DIR     game resources (default: the build's Resources)\n"
+    "  --help              shows this text\n"
+    "\n"
+    "FILE and LEVEL are used as paths when such a file exists, else looked up as resource\n"
+    "names. Exit status: 0 done, 1 a file is missing or broken or the picture cannot be\n"
+    "made, 2 bad arguments.\n";
 
 /// A recording as read from its file: what the game plays and the header as written.
 struct LoadedRecording {
@@ -130,9 +99,10 @@ struct LoadedRecording {
 };
 
 std::optional<LoadedRecording> loadRecording(const std::string& file) {
-    const std::optional<std::string> path = resolve(file);
+    const std::optional<std::string> path = ToolFiles::resolve(file);
     if (!path) {
-        std::fprintf(stderr, "velorak-replay: %s: no such file or resource\n", file.c_str());
+        std::fprintf(stderr, "velorak-replay: %s: %s\n", file.c_str(),
+                     ToolFiles::unresolved(file).c_str());
         return std::nullopt;
     }
     const std::optional<std::string> text =
@@ -170,41 +140,14 @@ int playbackFrames(const MXRecording& recording) {
     return (n - 2) * kMXRecordingSampleInterval + last;
 }
 
-class JsonOut {
-public:
-    JsonOut() {
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        // Nine significant digits give every float back exactly.
-        builder["precision"] = 9;
-        m_writer.reset(builder.newStreamWriter());
+/// A member holding an array of floats.
+void writeNumbers(JsonWriter& json, const char* name, std::initializer_list<float> numbers) {
+    json.key(name).beginArray();
+    for (const float number : numbers) {
+        json.value(number);
     }
-
-    void key(const char* name) {
-        std::cout << (m_first ? "" : ",") << Json::valueToQuotedString(name) << ':';
-        m_first = false;
-    }
-    void value(const Json::Value& v) { m_writer->write(v, &std::cout); }
-    void field(const char* name, const Json::Value& v) {
-        key(name);
-        value(v);
-    }
-    void numbers(const char* name, std::initializer_list<float> list) {
-        Json::Value array(Json::arrayValue);
-        for (const float f : list) {
-            array.append(static_cast<double>(f));
-        }
-        field(name, array);
-    }
-    void raw(const char* name, const char* text) {
-        key(name);
-        std::cout << text;
-    }
-
-private:
-    std::unique_ptr<Json::StreamWriter> m_writer;
-    bool m_first = true;
-};
+    json.endArray();
+}
 
 int info(const std::string& file) {
     const std::optional<LoadedRecording> loaded = loadRecording(file);
@@ -247,30 +190,27 @@ int info(const std::string& file) {
         minY = std::min(minY, s.y);
         maxY = std::max(maxY, s.y);
     }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f",
-                  static_cast<double>(MXLevelUILayer::secondsFromFrames(recording.time)));
-
-    JsonOut out;
-    std::cout << '{';
-    out.field("file", file);
-    out.field("size", size);
-    out.field("samples", static_cast<Json::UInt64>(samples.size()));
-    out.field("lfn", lfn);
-    out.field("time", recording.time);
-    out.raw("seconds", seconds);
-    out.field("complete", recording.complete);
-    out.field("moto", recording.moto);
-    out.field("role", recording.role);
-    out.field("frames", playbackFrames(recording));
     const MXAffineTransformTag& first = samples.front();
     const MXAffineTransformTag& last = samples.back();
-    out.numbers("first", {first.x, first.y, first.rotation});
-    out.numbers("last", {last.x, last.y, last.rotation});
-    out.numbers("min", {minX, minY});
-    out.numbers("max", {maxX, maxY});
-    out.field("warnings", warnings);
-    std::cout << "}\n";
+    JsonWriter json;
+    json.beginObject()
+        .field("file", file)
+        .field("size", size)
+        .field("samples", samples.size())
+        .field("lfn", lfn)
+        .field("time", recording.time)
+        .key("seconds")
+        .fixed(static_cast<double>(MXLevelUILayer::secondsFromFrames(recording.time)), 2)
+        .field("complete", recording.complete)
+        .field("moto", recording.moto)
+        .field("role", recording.role)
+        .field("frames", playbackFrames(recording));
+    writeNumbers(json, "first", {first.x, first.y, first.rotation});
+    writeNumbers(json, "last", {last.x, last.y, last.rotation});
+    writeNumbers(json, "min", {minX, minY});
+    writeNumbers(json, "max", {maxX, maxY});
+    json.field("warnings", warnings).endObject();
+    std::puts(json.text().c_str());
     return kExitOk;
 }
 
@@ -282,7 +222,7 @@ struct RenderRequest {
     int width = LevelPicture::kDefaultWidth;
 };
 
-int render(const std::string& file, const RenderRequest& request) {
+int render(const std::string& file, const RenderRequest& request, engine::NullPlatform& platform) {
     const std::optional<LoadedRecording> loaded = loadRecording(file);
     if (!loaded) {
         return kExitBadFile;
@@ -290,10 +230,12 @@ int render(const std::string& file, const RenderRequest& request) {
     const std::string levelName = !request.levelFile.empty()
                                       ? request.levelFile
                                       : CNLevelFileName(*request.scene, *request.level);
-    const std::optional<std::string> levelPath = resolve(levelName);
+    const std::optional<std::string> levelPath = ToolFiles::resolve(levelName);
     if (!levelPath) {
-        std::fprintf(stderr, "velorak-replay: %s: no such level file or resource\n",
-                     levelName.c_str());
+        const std::string problem = ToolFiles::unresolved(levelName);
+        std::fprintf(stderr, "velorak-replay: %s: %s\n", levelName.c_str(),
+                     problem == "no such file or resource" ? "no such level file or resource"
+                                                           : problem.c_str());
         return kExitBadFile;
     }
     const CNLevelData level = CNLoadLevelFile(*levelPath);
@@ -326,8 +268,7 @@ int render(const std::string& file, const RenderRequest& request) {
     }
     LevelPicture picture(LevelPicture::levelExtent(terrain.get(), path), request.width);
     std::string error;
-    auto* platform = dynamic_cast<engine::NullPlatform*>(&engine::Platform::current());
-    if (platform == nullptr || !picture.open(*platform, &error)) {
+    if (!picture.open(platform, &error)) {
         std::fprintf(stderr, "velorak-replay: %s\n", error.c_str());
         return kExitBadFile;
     }
@@ -345,112 +286,59 @@ int render(const std::string& file, const RenderRequest& request) {
         return kExitBadFile;
     }
 
-    JsonOut out;
-    std::cout << '{';
-    out.field("png", request.output);
-    out.field("width", picture.width());
-    out.field("height", picture.height());
-    out.field("scale", static_cast<double>(picture.scale()));
-    out.numbers("origin", {picture.origin().x, picture.origin().y});
-    std::cout << "}\n";
+    JsonWriter json;
+    json.beginObject()
+        .field("png", request.output)
+        .field("width", picture.width())
+        .field("height", picture.height())
+        .field("scale", picture.scale());
+    writeNumbers(json, "origin", {picture.origin().x, picture.origin().y});
+    json.endObject();
+    std::puts(json.text().c_str());
     return kExitOk;
-}
-
-int usage(const char* message, const std::string& detail = {}) {
-    std::fprintf(stderr, "velorak-replay: %s%s\n\n", message, detail.c_str());
-    printHelp(stderr);
-    return kExitUsage;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    CommandLine args("velorak-replay", kHelp);
     std::string resources = VELORAK_DEFAULT_RESOURCES;
     RenderRequest request;
-    std::vector<std::string> words;
-    for (int arg = 1; arg < argc; ++arg) {
-        const std::string option = argv[arg];
-        if (option == "--help" || option == "-h") {
-            printHelp(stdout);
-            return kExitOk;
-        }
-        if (option.size() < 2 || option[0] != '-') {
-            words.push_back(option);
-            continue;
-        }
-        if (arg + 1 >= argc) {
-            return usage("missing value for ", option);
-        }
-        const std::string value = argv[++arg];
-        if (option == "--scene") {
-            request.scene = readInt(value);
-            if (!request.scene || *request.scene < 0 || *request.scene >= kCNSceneAmount) {
-                return usage("--scene must be 0-3, not ", value);
-            }
-        } else if (option == "--level") {
-            request.level = readInt(value);
-            if (!request.level || *request.level < 0) {
-                return usage("--level must be a level index, not ", value);
-            }
-        } else if (option == "--level-file") {
-            request.levelFile = value;
-        } else if (option == "-o" || option == "--output") {
-            request.output = value;
-        } else if (option == "--width") {
-            const std::optional<int> width = readInt(value);
-            if (!width || *width < LevelPicture::kMinWidth || *width > LevelPicture::kMaxWidth) {
-                return usage("--width must be 64-8192, not ", value);
-            }
-            request.width = *width;
-        } else if (option == "--resources") {
-            resources = value;
-        } else {
-            return usage("unknown option ", option);
-        }
+    args.number("--scene", {0, kCNSceneAmount - 1}, &request.scene);
+    args.number("--level", {0, 39}, &request.level);
+    args.text("--level-file", &request.levelFile);
+    args.text("--output", &request.output, "-o");
+    args.number("--width", {LevelPicture::kMinWidth, LevelPicture::kMaxWidth}, &request.width);
+    args.text("--resources", &resources);
+    if (const std::optional<int> status = args.parse(argc, argv)) {
+        return *status;
     }
+    const std::vector<std::string>& words = args.words();
     if (words.size() != 2 || (words[0] != "info" && words[0] != "render")) {
-        return usage(words.empty() ? "a command and a recording are needed"
-                                   : "expected \"info FILE\" or \"render FILE\"");
+        return args.usageError(words.empty() ? "a command and a recording are needed"
+                                             : "expected \"info FILE\" or \"render FILE\"");
     }
     const bool rendering = words[0] == "render";
     if (rendering) {
         if (!request.scene) {
-            return usage("render needs --scene");
+            return args.usageError("render needs --scene");
         }
         if (!request.level && request.levelFile.empty()) {
-            return usage("render needs --level or --level-file");
+            return args.usageError("render needs --level or --level-file");
         }
         if (request.level && request.levelFile.empty() &&
             *request.level >= kCNLevelAmount[*request.scene]) {
-            return usage("no such level in scene ", std::to_string(*request.scene));
+            return args.usageError("no such level in scene " + std::to_string(*request.scene) +
+                                   ": it has levels 0 to " +
+                                   std::to_string(kCNLevelAmount[*request.scene] - 1));
         }
         if (request.output.empty()) {
-            return usage("render needs -o PNG");
+            return args.usageError("render needs -o PNG");
+        }
+        if (const std::optional<std::string> problem = ToolFiles::writeProblem(request.output)) {
+            return args.usageError("-o " + request.output + ": " + *problem);
         }
     }
-
-    // -- Set-up: a throw-away writable directory, resources, the game's tables -------------
-    engine::NullPlatform platform;
-    engine::Platform::setCurrent(&platform);
-    SHSupports::SHAssert::setHandler([](const std::string& text) {
-        std::fprintf(stderr, "velorak-replay: assertion: %s\n", text.c_str());
-    });
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setPopupNotify(false);
-    if (!resources.empty()) {
-        files->setResourceRoot(resources);
-    }
-    // The scene table names the terrain pictures; it also sets the resource sub-directory.
-    CNInitData();
-
-    const int status = rendering ? render(words[1], request) : info(words[1]);
-
-    // -- Tear-down ---------------------------------------------------------------------------
-    engine::AutoreleasePool::current().drain();
-    engine::Director::getInstance()->reset();
-    engine::UserDefault::purgeSharedUserDefault();
-    engine::Platform::setCurrent(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(platform.writableDirectory(), ignored);
-    return status;
+    HeadlessGame game(args.tool(), {{}, resources});
+    return rendering ? render(words[1], request, game.platform()) : info(words[1]);
 }

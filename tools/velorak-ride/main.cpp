@@ -26,13 +26,17 @@
 #include "MXLevelUILayer.h"
 #include "MXUtility.h"
 
+#include "BKDataGame.h"
+#include "BKDefaults.h"
+#include "CommandLine.h"
+#include "HeadlessGame.h"
+#include "JsonWriter.h"
+#include "ToolFiles.h"
+
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,110 +48,197 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitCannotRide = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = CommandLine::kExitUsage;
 /// The autopilot found no finishing run, or none in the three-star window.
 constexpr int kExitNotSolved = 3;
 
 /// Longest ride before the tool gives up: two and a half minutes of race time.
 constexpr int kDefaultMaxFrames = 9000;
+/// Ranges of the number options, as the help gives them.
+constexpr NumberRange kSceneRange{0, kCNSceneAmount - 1};
+constexpr NumberRange kLevelRange{0, 39};
+constexpr NumberRange kBikeRange{1, static_cast<long long>(BKDefaults::kMotoCount)};
+constexpr NumberRange kRiderRange{1, static_cast<long long>(BKDefaults::kRoleCount)};
+constexpr NumberRange kWaitFramesRange{0, 3600};
+constexpr NumberRange kMaxFramesRange{1, 216000};
+constexpr NumberRange kMaxAttemptsRange{1, 100000};
 
-void printHelp(std::FILE* out) {
-    std::fputs(
-        "usage: velorak-ride --scene S --level L [--inputs FILE] [--bike N] [--rider N]\n"
-        "                    [--data DIR] [--record FILE] [--resources DIR] [--wait FRAMES]\n"
-        "                    [--max-frames N]\n"
-        "       velorak-ride --scene S --level L --autopilot [--save-inputs FILE]\n"
-        "                    [--record FILE] [--max-attempts N] [--fastest] [--quiet] ...\n"
-        "       velorak-ride --fit-table FILE --solutions DIR [--resources DIR]\n"
-        "\n"
-        "Rides level L of scene S (both 0-based) headless, through the game's controls, and\n"
-        "prints the result as one JSON object:\n"
-        "  {\"finished\",\"crashed\",\"fellOut\",\"frames\",\"seconds\",\"stars\",\"newRecord\",\n"
-        "   \"bike\":[x,y,rotation]}\n"
-        "frames is the race time in frames of 1/60 s, seconds as the game shows it; stars and\n"
-        "the record are scored and stored as the game does for a finish.\n"
-        "\n"
-        "  --inputs FILE     input script (default: no input, the bike only coasts). One line\n"
-        "                    per change, \"FRAME THROTTLE LEAN\": FRAME the race frame it starts\n"
-        "                    on (0 = the first started frame), ascending; THROTTLE 0 none,\n"
-        "                    1 accelerate (right half), 2 brake (left half); LEAN the\n"
-        "                    accelerometer x in g. Each line holds until the next; '#' starts\n"
-        "                    a comment.\n"
-        "  --bike N          bike id (1-8) instead of the stored choice\n"
-        "  --rider N         rider id (1-6) instead of the stored choice\n"
-        "  --data DIR        writable directory (stored settings, best times, recordings);\n"
-        "                    default: a fresh temporary directory, removed afterwards\n"
-        "  --record FILE     writes the run's recording text to FILE\n"
-        "  --resources DIR   game resources (default: the build's Resources)\n"
-        "  --wait FRAMES     frames the bike settles before the first touch (default 0)\n"
-        "  --max-frames N    race frames before giving up (default 9000)\n"
-        "\n"
-        "  --autopilot       searches for an input script that finishes the level, riding it\n"
-        "                    again from the start for every try (deterministic: the same level\n"
-        "                    gives the same script). It keeps the fastest finish, slowed down if\n"
-        "                    needed so its time earns three stars and takes at least 80 % of\n"
-        "                    the three-star limit. The JSON gains \"attempts\" (rides made),\n"
-        "                    \"searchSeconds\", \"fastestFrames\", \"fits\" and \"slack\".\n"
-        "  --save-inputs FILE  where the autopilot writes the script it found\n"
-        "  --max-attempts N  rides the autopilot may make (default 1500)\n"
-        "  --fastest         the fastest finish, without aiming at the star window\n"
-        "  --quiet           no progress lines from the autopilot on stderr\n"
-        "\n"
-        "  --fit-table FILE  re-rides every level's script DIR/level<S><LL>.input (--solutions\n"
-        "                    DIR) and writes a Markdown table of the times against the star\n"
-        "                    limits to FILE; exit status 3 when a level is missing or does not\n"
-        "                    fit.\n"
-        "  --help            shows this text\n"
-        "\n"
-        "Exit status: 0 when the ride ran (whatever its result), 1 when the level cannot be\n"
-        "ridden (no level file, no start on the ground), 2 for bad arguments or scripts, 3 when\n"
-        "the autopilot found no fitting run.\n",
-        out);
-}
+constexpr const char* kHelp =
+    "usage: velorak-ride --scene S --level L [--inputs FILE] [--bike N] [--rider N]\n"
+    "                    [--data DIR] [--record FILE] [--resources DIR] [--wait FRAMES]\n"
+    "                    [--max-frames N]\n"
+    "       velorak-ride --scene S --level L --autopilot [--save-inputs FILE]\n"
+    "                    [--record FILE] [--max-attempts N] [--fastest] [--quiet] ...\n"
+    "       velorak-ride --fit-table FILE --solutions DIR [--resources DIR]\n"
+    "\n"
+    "Rides level L of scene S (both 0-based) headless, through the game's controls, and\n"
+    "prints the result as one JSON object:\n"
+    "  {\"finished\",\"crashed\",\"fellOut\",\"frames\",\"seconds\",\"stars\",\"newRecord\",\n"
+    "   \"bike\":[x,y,rotation]}\n"
+    "frames is the race time in frames of 1/60 s, seconds as the game shows it; stars and\n"
+    "the record are scored and stored as the game does for a finish.\n"
+    "\n"
+    "  --inputs FILE     input script (default: no input, the bike only coasts). One line\n"
+    "                    per change, \"FRAME THROTTLE LEAN\": FRAME the race frame it starts\n"
+    "                    on (0 = the first started frame), ascending; THROTTLE 0 none,\n"
+    "                    1 accelerate (right half), 2 brake (left half); LEAN the\n"
+    "                    accelerometer x in g. Each line holds until the next; '#' starts\n"
+    "                    a comment.\n"
+    "  --bike N          bike id (1-8) instead of the stored choice\n"
+    "  --rider N         rider id (1-6) instead of the stored choice\n"
+    "  --data DIR        writable directory (stored settings, best times, recordings),\n"
+    "                    made when missing;\n"
+    "                    default: a fresh temporary directory, removed afterwards\n"
+    "  --record FILE     writes the run's recording text to FILE\n"
+    "  --resources DIR   game resources (default: the build's Resources)\n"
+    "  --wait FRAMES     frames the bike settles before the first touch, 0-3600\n"
+    "                    (default 0)\n"
+    "  --max-frames N    race frames before giving up, 1-216000 (default 9000)\n"
+    "\n"
+    "  --autopilot       searches for an input script that finishes the level, riding it\n"
+    "                    again from the start for every try (deterministic: the same level\n"
+    "                    gives the same script). It keeps the fastest finish, slowed down if\n"
+    "                    needed so its time earns three stars and takes at least 80 % of\n"
+    "                    the three-star limit. The JSON gains \"attempts\" (rides made),\n"
+    "                    \"searchSeconds\", \"fastestFrames\", \"fits\" and \"slack\".\n"
+    "  --save-inputs FILE  where the autopilot writes the script it found\n"
+    "  --max-attempts N  rides the autopilot may make, 1-100000 (default 1500)\n"
+    "  --fastest         the fastest finish, without aiming at the star window\n"
+    "  --quiet           no progress lines from the autopilot on stderr\n"
+    "\n"
+    "  --fit-table FILE  re-rides every level's script DIR/level<S><LL>.input (--solutions\n"
+    "                    DIR) and writes a Markdown table of the times against the star\n"
+    "                    limits to FILE; exit status 3 when a level is missing or does not\n"
+    "                    fit.\n"
+    "  --help            shows this text\n"
+    "\n"
+    "Exit status: 0 when the ride ran (whatever its result), 1 when the level cannot be\n"
+    "ridden (no level file, no start on the ground), 2 for bad arguments or scripts, 3 when\n"
+    "the autopilot found no fitting run.\n";
 
-std::optional<int> readInt(const char* text) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < -1000000000L || value > 1000000000L) {
+/// What the command line asks for.
+struct RideRequest {
+    std::optional<int> scene;
+    std::optional<int> level;
+    std::optional<int> bike;
+    std::optional<int> rider;
+    std::string inputs;
+    std::string data;
+    std::string record;
+    std::string saveInputs;
+    std::string fitTable;
+    std::string solutions;
+    std::string resources = VELORAK_DEFAULT_RESOURCES;
+    int wait = 0;
+    int maxFrames = kDefaultMaxFrames;
+    int maxAttempts = Autopilot::Options().maxAttempts;
+    bool autopilot = false;
+    bool fastest = false;
+    bool quiet = false;
+    /// The input script read from `inputs` (empty: the bike only coasts).
+    std::vector<InputLine> script;
+};
+
+/// Reads and checks the command line into `request`; an exit status when the tool is to stop.
+std::optional<int> parseRequest(CommandLine& args, int argc, char** argv, RideRequest& request) {
+    args.number("--scene", kSceneRange, &request.scene);
+    args.number("--level", kLevelRange, &request.level);
+    args.number("--bike", kBikeRange, &request.bike);
+    args.number("--rider", kRiderRange, &request.rider);
+    args.number("--wait", kWaitFramesRange, &request.wait);
+    args.number("--max-frames", kMaxFramesRange, &request.maxFrames);
+    args.number("--max-attempts", kMaxAttemptsRange, &request.maxAttempts);
+    args.text("--inputs", &request.inputs);
+    args.text("--save-inputs", &request.saveInputs);
+    args.text("--data", &request.data);
+    args.text("--record", &request.record);
+    args.text("--resources", &request.resources);
+    args.text("--fit-table", &request.fitTable);
+    args.text("--solutions", &request.solutions);
+    args.flag("--autopilot", &request.autopilot);
+    args.flag("--fastest", &request.fastest);
+    args.flag("--quiet", &request.quiet);
+    if (const std::optional<int> status = args.parse(argc, argv)) {
+        return status;
+    }
+    if (!args.words().empty()) {
+        return args.usageError("unexpected argument \"" + args.words().front() + "\"");
+    }
+    if (!request.data.empty()) {
+        if (const std::optional<std::string> problem = ToolFiles::prepareDirectory(request.data)) {
+            return args.usageError("--data " + request.data + ": " + *problem);
+        }
+    }
+    for (const auto& [option, path] :
+         {std::pair{"--record", &request.record}, std::pair{"--save-inputs", &request.saveInputs},
+          std::pair{"--fit-table", &request.fitTable}}) {
+        if (!path->empty()) {
+            if (const std::optional<std::string> problem = ToolFiles::writeProblem(*path)) {
+                return args.usageError(std::string(option) + " " + *path + ": " + *problem);
+            }
+        }
+    }
+    if (!request.fitTable.empty()) {
+        if (request.solutions.empty()) {
+            return args.usageError("--fit-table needs --solutions DIR");
+        }
+        std::error_code error;
+        if (!std::filesystem::is_directory(request.solutions, error)) {
+            return args.usageError("--solutions " + request.solutions + ": not a directory");
+        }
         return std::nullopt;
     }
-    return static_cast<int>(value);
-}
-
-std::string resultJson(const RideResult& result) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "{\"finished\":%s,\"crashed\":%s,\"fellOut\":%s,\"frames\":%d,"
-                  "\"seconds\":%.2f,\"stars\":%d,\"newRecord\":%s,"
-                  "\"bike\":[%.9g,%.9g,%.9g]",
-                  result.finished ? "true" : "false", result.crashed ? "true" : "false",
-                  result.fellOut ? "true" : "false", result.frames,
-                  static_cast<double>(MXLevelUILayer::secondsFromFrames(result.frames)),
-                  result.stars, result.newRecord ? "true" : "false", static_cast<double>(result.x),
-                  static_cast<double>(result.y), static_cast<double>(result.rotation));
-    return text;
-}
-
-std::string jsonText(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
+    if (!request.scene || !request.level) {
+        return args.usageError("--scene and --level name the level to ride");
+    }
+    if (*request.level >= kCNLevelAmount[*request.scene]) {
+        return args.usageError("scene " + std::to_string(*request.scene) + " has levels 0 to " +
+                               std::to_string(kCNLevelAmount[*request.scene] - 1) + ", not " +
+                               std::to_string(*request.level));
+    }
+    if (request.autopilot && !request.inputs.empty()) {
+        return args.usageError("--autopilot writes its script (--save-inputs), it reads none");
+    }
+    if (!request.inputs.empty()) {
+        if (const std::optional<std::string> problem = ToolFiles::readProblem(request.inputs)) {
+            return args.usageError("--inputs " + request.inputs + ": " + *problem);
         }
-        out += c;
+        std::string error;
+        std::optional<std::vector<InputLine>> script = InputScript::read(request.inputs, error);
+        if (!script) {
+            return args.fail(error, kExitUsage);
+        }
+        request.script = std::move(*script);
     }
-    return out + "\"";
+    return std::nullopt;
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "velorak-ride: %s: cannot be written\n", path.c_str());
-        return false;
+/// The result of a ride as JSON members (the caller opens and closes the object).
+void writeResult(JsonWriter& json, const RideResult& result) {
+    json.field("finished", result.finished)
+        .field("crashed", result.crashed)
+        .field("fellOut", result.fellOut)
+        .field("frames", result.frames)
+        .key("seconds")
+        .fixed(static_cast<double>(MXLevelUILayer::secondsFromFrames(result.frames)), 2)
+        .field("stars", result.stars)
+        .field("newRecord", result.newRecord)
+        .key("bike")
+        .beginArray()
+        .value(result.x)
+        .value(result.y)
+        .value(result.rotation)
+        .endArray();
+}
+
+/// Writes `text` to `path` unless `path` is empty; false after saying why it could not.
+bool writeOptional(const CommandLine& args, const std::string& path, const std::string& text) {
+    std::string error;
+    if (path.empty() || ToolFiles::writeFile(path, text, error)) {
+        return true;
     }
-    return true;
+    args.fail(path + ": " + error, kExitCannotRide);
+    return false;
 }
 
 std::string levelName(int scene, int level) {
@@ -156,8 +247,84 @@ std::string levelName(int scene, int level) {
     return name;
 }
 
+/// One ride of the request's script.
+int runRide(const CommandLine& args, const RideRequest& request) {
+    RideSession session;
+    if (!session.begin(*request.scene, *request.level, request.wait)) {
+        return args.fail("level " + std::to_string(*request.scene) + "-" +
+                             std::to_string(*request.level) +
+                             " cannot be ridden (missing level file, or no start above the "
+                             "ground)",
+                         kExitCannotRide);
+    }
+    session.rideScript(request.script, request.maxFrames);
+    const RideResult result = session.result();
+    session.end();
+    JsonWriter json;
+    json.beginObject();
+    writeResult(json, result);
+    json.endObject();
+    std::puts(json.text().c_str());
+    return writeOptional(args, request.record, result.recording) ? kExitOk : kExitCannotRide;
+}
+
+/// The autopilot's search for a script that finishes the level.
+int runAutopilot(const CommandLine& args, const RideRequest& request) {
+    const int scene = *request.scene;
+    const int level = *request.level;
+    const std::string where = "level " + std::to_string(scene) + "-" + std::to_string(level);
+    Autopilot::Options options;
+    options.maxAttempts = request.maxAttempts;
+    options.maxFrames = request.maxFrames;
+    if (!request.fastest) {
+        const auto [fastestFrames, slowestFrames] = Autopilot::fitWindow(scene, level);
+        options.fastestFrames = fastestFrames;
+        options.slowestFrames = slowestFrames;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    Autopilot pilot(scene, level, options);
+    const Autopilot::Outcome outcome = pilot.search(request.quiet ? nullptr : stderr);
+    const double searchSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!outcome.rideable) {
+        return args.fail(where + ": " + outcome.problem, kExitCannotRide);
+    }
+    JsonWriter json;
+    json.beginObject();
+    writeResult(json, outcome.result);
+    json.field("attempts", outcome.attempts)
+        .key("searchSeconds")
+        .fixed(searchSeconds, 2)
+        .field("fastestFrames", outcome.fastestFrames)
+        .field("fits", outcome.fits)
+        .field("slack", outcome.slack)
+        .endObject();
+    std::puts(json.text().c_str());
+    int status = outcome.solved && outcome.fits ? kExitOk : kExitNotSolved;
+    if (!outcome.problem.empty()) {
+        args.fail(where + ": " + outcome.problem, status);
+    }
+    if (outcome.solved) {
+        std::vector<std::string> header = {
+            "velorak-ride --autopilot: " + levelName(scene, level) + ", " +
+                std::to_string(outcome.result.frames) + " frames",
+            "attempts: " + std::to_string(outcome.attempts),
+        };
+        if (!outcome.slack.empty()) {
+            header.push_back("slack: " + outcome.slack);
+        }
+        header.push_back("FRAME THROTTLE LEAN (0 coast, 1 accelerate, 2 brake; lean in g)");
+        if (!writeOptional(args, request.saveInputs, InputScript::format(outcome.script, header)) ||
+            !writeOptional(args, request.record, outcome.result.recording)) {
+            status = kExitCannotRide;
+        }
+    }
+    return status;
+}
+
 /// The fit table: every level's committed script ridden again, its time against the limits.
-int writeFitTable(const std::string& tablePath, const std::string& solutions) {
+int runFitTable(const CommandLine& args, const std::string& tablePath, const std::string& solutions,
+                int maxFrames) {
     std::string table =
         "# Difficulty fit of the level set\n"
         "\n"
@@ -177,15 +344,13 @@ int writeFitTable(const std::string& tablePath, const std::string& solutions) {
             const std::string name = levelName(scene, level);
             const std::string path = solutions + "/" + name + ".input";
             const MXLevelStarInfo limits = MXLevelStarInfoFor(scene, level);
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
+            std::string text;
             std::string error;
             std::optional<std::vector<InputLine>> script;
-            if (in) {
-                script = InputScript::parse(text.str(), path, error);
+            if (ToolFiles::readFile(path, text, error)) {
+                script = InputScript::parse(text, path, error);
             } else {
-                error = path + ": cannot be read";
+                error = path + ": " + error;
             }
             std::string seconds = "—";
             std::string share = "—";
@@ -193,7 +358,7 @@ int writeFitTable(const std::string& tablePath, const std::string& solutions) {
             if (script) {
                 RideSession session;
                 if (session.begin(scene, level)) {
-                    session.rideScript(*script, kDefaultMaxFrames);
+                    session.rideScript(*script, maxFrames);
                     const RideResult result = session.result();
                     const auto [fastest, slowest] = Autopilot::fitWindow(scene, level);
                     fits = result.finished && result.frames >= fastest && result.frames <= slowest;
@@ -210,13 +375,13 @@ int writeFitTable(const std::string& tablePath, const std::string& solutions) {
                 }
             }
             if (!error.empty()) {
-                std::fprintf(stderr, "velorak-ride: %s\n", error.c_str());
+                args.fail(error, kExitCannotRide);
             }
             misfits += fits ? 0 : 1;
             const std::string attempts =
-                script ? InputScript::headerValue(text.str(), "attempts") : std::string();
+                script ? InputScript::headerValue(text, "attempts") : std::string();
             const std::string slack =
-                script ? InputScript::headerValue(text.str(), "slack") : std::string();
+                script ? InputScript::headerValue(text, "slack") : std::string();
             char row[512];
             std::snprintf(row, sizeof row, "| %s | %s | %s | %.2f | %.2f | %s | %s | %s | %s |\n",
                           name.c_str(), MXUtility::getStageLevelTitle(scene, level).c_str(),
@@ -229,193 +394,34 @@ int writeFitTable(const std::string& tablePath, const std::string& solutions) {
     }
     table +=
         "\n" + std::to_string(count - misfits) + " of " + std::to_string(count) + " levels fit.\n";
-    if (!writeFile(tablePath, table)) {
-        return kExitCannotRide;
+    std::string error;
+    if (!ToolFiles::writeFile(tablePath, table, error)) {
+        return args.fail(tablePath + ": " + error, kExitCannotRide);
     }
-    std::printf("{\"levels\":%d,\"fit\":%d}\n", count, count - misfits);
+    JsonWriter json;
+    json.beginObject().field("levels", count).field("fit", count - misfits).endObject();
+    std::puts(json.text().c_str());
     return misfits == 0 ? kExitOk : kExitNotSolved;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::optional<int> scene;
-    std::optional<int> level;
-    std::optional<int> bike;
-    std::optional<int> rider;
-    std::string inputs;
-    std::string data;
-    std::string record;
-    std::string saveInputs;
-    std::string fitTable;
-    std::string solutions;
-    std::string resources = VELORAK_DEFAULT_RESOURCES;
-    int wait = 0;
-    int maxFrames = kDefaultMaxFrames;
-    bool autopilot = false;
-    bool fastest = false;
-    bool quiet = false;
-    Autopilot::Options options;
-    for (int arg = 1; arg < argc; ++arg) {
-        const std::string option = argv[arg];
-        if (option == "--help") {
-            printHelp(stdout);
-            return kExitOk;
-        }
-        if (option == "--autopilot" || option == "--fastest" || option == "--quiet") {
-            autopilot = autopilot || option == "--autopilot";
-            fastest = fastest || option == "--fastest";
-            quiet = quiet || option == "--quiet";
-            continue;
-        }
-        if (arg + 1 >= argc) {
-            std::fprintf(stderr, "velorak-ride: %s needs a value\n\n", option.c_str());
-            printHelp(stderr);
-            return kExitUsage;
-        }
-        const char* value = argv[++arg];
-        std::optional<int> number = readInt(value);
-        bool ok = true;
-        if (option == "--scene") {
-            scene = number;
-            ok = number && *number >= 0 && *number < kCNSceneAmount;
-        } else if (option == "--level") {
-            level = number;
-            ok = number && *number >= 0 && (!scene || *number < kCNLevelAmount[*scene]);
-        } else if (option == "--bike") {
-            bike = number;
-            ok = number && *number >= 1;
-        } else if (option == "--rider") {
-            rider = number;
-            ok = number && *number >= 1;
-        } else if (option == "--wait") {
-            ok = number && *number >= 0;
-            wait = number.value_or(0);
-        } else if (option == "--max-frames") {
-            ok = number && *number > 0;
-            maxFrames = number.value_or(kDefaultMaxFrames);
-        } else if (option == "--max-attempts") {
-            ok = number && *number > 0;
-            options.maxAttempts = number.value_or(options.maxAttempts);
-        } else if (option == "--inputs") {
-            inputs = value;
-        } else if (option == "--save-inputs") {
-            saveInputs = value;
-        } else if (option == "--data") {
-            data = value;
-        } else if (option == "--record") {
-            record = value;
-        } else if (option == "--resources") {
-            resources = value;
-        } else if (option == "--fit-table") {
-            fitTable = value;
-        } else if (option == "--solutions") {
-            solutions = value;
-        } else {
-            std::fprintf(stderr, "velorak-ride: unknown option %s\n\n", option.c_str());
-            printHelp(stderr);
-            return kExitUsage;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "velorak-ride: bad value for %s: %s\n", option.c_str(), value);
-            return kExitUsage;
-        }
+    CommandLine args("velorak-ride", kHelp);
+    RideRequest request;
+    if (const std::optional<int> status = parseRequest(args, argc, argv, request)) {
+        return *status;
     }
-    if (!fitTable.empty()) {
-        if (solutions.empty()) {
-            std::fputs("velorak-ride: --fit-table needs --solutions DIR\n", stderr);
-            return kExitUsage;
-        }
-        RideEnvironment environment(data, resources, bike, rider);
-        return writeFitTable(fitTable, solutions);
+    HeadlessGame game(args.tool(), {request.data, request.resources});
+    BKDataGame* record = BKDataGame::shareGame();
+    if (request.bike) {
+        record->motoID = static_cast<unsigned>(*request.bike);
     }
-    if (!scene || !level || *level >= kCNLevelAmount[*scene]) {
-        std::fputs("velorak-ride: --scene and --level name a level of the game\n\n", stderr);
-        printHelp(stderr);
-        return kExitUsage;
+    if (request.rider) {
+        record->characterID = static_cast<unsigned>(*request.rider);
     }
-    if (autopilot && !inputs.empty()) {
-        std::fputs("velorak-ride: --autopilot writes its script (--save-inputs), it reads none\n",
-                   stderr);
-        return kExitUsage;
+    if (!request.fitTable.empty()) {
+        return runFitTable(args, request.fitTable, request.solutions, request.maxFrames);
     }
-    std::vector<InputLine> script;
-    if (!inputs.empty()) {
-        std::string error;
-        std::optional<std::vector<InputLine>> read = InputScript::read(inputs, error);
-        if (!read) {
-            std::fprintf(stderr, "velorak-ride: %s\n", error.c_str());
-            return kExitUsage;
-        }
-        script = std::move(*read);
-    }
-
-    RideEnvironment environment(data, resources, bike, rider);
-    if (autopilot) {
-        options.maxFrames = maxFrames;
-        if (!fastest) {
-            const auto [fastestFrames, slowestFrames] = Autopilot::fitWindow(*scene, *level);
-            options.fastestFrames = fastestFrames;
-            options.slowestFrames = slowestFrames;
-        }
-        const auto started = std::chrono::steady_clock::now();
-        Autopilot pilot(*scene, *level, options);
-        const Autopilot::Outcome outcome = pilot.search(quiet ? nullptr : stderr);
-        const double searchSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!outcome.rideable) {
-            std::fprintf(stderr, "velorak-ride: level %d-%d: %s\n", *scene, *level,
-                         outcome.problem.c_str());
-            return kExitCannotRide;
-        }
-        char extra[256];
-        std::snprintf(extra, sizeof extra,
-                      ",\"attempts\":%d,\"searchSeconds\":%.2f,\"fastestFrames\":%d,"
-                      "\"fits\":%s,\"slack\":",
-                      outcome.attempts, searchSeconds, outcome.fastestFrames,
-                      outcome.fits ? "true" : "false");
-        std::printf("%s%s%s}\n", resultJson(outcome.result).c_str(), extra,
-                    jsonText(outcome.slack).c_str());
-        int status = outcome.solved && outcome.fits ? kExitOk : kExitNotSolved;
-        if (!outcome.problem.empty()) {
-            std::fprintf(stderr, "velorak-ride: level %d-%d: %s\n", *scene, *level,
-                         outcome.problem.c_str());
-        }
-        if (outcome.solved) {
-            std::vector<std::string> header = {
-                "velorak-ride --autopilot: " + levelName(*scene, *level) + ", " +
-                    std::to_string(outcome.result.frames) + " frames",
-                "attempts: " + std::to_string(outcome.attempts),
-            };
-            if (!outcome.slack.empty()) {
-                header.push_back("slack: " + outcome.slack);
-            }
-            header.push_back("FRAME THROTTLE LEAN (0 coast, 1 accelerate, 2 brake; lean in g)");
-            if (!saveInputs.empty() &&
-                !writeFile(saveInputs, InputScript::format(outcome.script, header))) {
-                status = kExitCannotRide;
-            }
-            if (!record.empty() && !writeFile(record, outcome.result.recording)) {
-                status = kExitCannotRide;
-            }
-        }
-        return status;
-    }
-
-    RideSession session;
-    if (!session.begin(*scene, *level, wait)) {
-        std::fprintf(stderr,
-                     "velorak-ride: level %d-%d cannot be ridden (missing level file, or "
-                     "no start above the ground)\n",
-                     *scene, *level);
-        return kExitCannotRide;
-    }
-    session.rideScript(script, maxFrames);
-    const RideResult result = session.result();
-    session.end();
-    std::printf("%s}\n", resultJson(result).c_str());
-    if (!record.empty() && !writeFile(record, result.recording)) {
-        return kExitCannotRide;
-    }
-    return kExitOk;
+    return request.autopilot ? runAutopilot(args, request) : runRide(args, request);
 }

@@ -1,6 +1,8 @@
 // velorak-widgets-demo: drives a menu and a table view with scripted touches, headless, and
 // prints what happens.
 
+#include "CommandLine.h"
+
 #include "engine/Director.h"
 #include "engine/InputDriver.h"
 #include "engine/Label.h"
@@ -13,8 +15,8 @@
 #include "engine/TableView.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,16 +30,15 @@ constexpr Size kCellSize{300, 40};   // points
 constexpr Size kTableSize{300, 160}; // points: four rows at a time
 constexpr Vec2 kTablePosition{150, 20};
 
-void printHelp() {
-    std::puts("usage: velorak-widgets-demo [--help]\n"
-              "\n"
-              "Runs a small screen of Velorak's engine widgets headless (null renderer, 480 x 320\n"
-              "design units): a menu with a button and an on/off toggle, and a table of 12 rows\n"
-              "of system-font labels. Scripted touches go through the same input queue as the\n"
-              "window's: a tap on the button, a press that slides off it, two taps on the toggle,\n"
-              "a drag that scrolls the table and a tap on a row. It prints every activation, the\n"
-              "rows the table holds after each step and how many cells it had to create.");
-}
+constexpr const char* kHelp =
+    "usage: velorak-widgets-demo [--help]\n"
+    "\n"
+    "Runs a small screen of Velorak's engine widgets headless (null renderer, 480 x 320\n"
+    "design units): a menu with a button and an on/off toggle, and a table of 12 rows\n"
+    "of system-font labels. Scripted touches go through the same input queue as the\n"
+    "window's: a tap on the button, a press that slides off it, two taps on the toggle,\n"
+    "a drag that scrolls the table and a tap on a row. It prints every activation, the\n"
+    "rows the table holds after each step and how many cells it had to create.\n";
 
 /// The screen: menu handlers, and the table's data source and delegate.
 class DemoLayer : public Layer, public TableViewDataSource, public TableViewDelegate {
@@ -130,14 +131,12 @@ void frames(int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            printHelp();
-            return 0;
-        }
-        std::fprintf(stderr, "velorak-widgets-demo: unknown argument \"%s\" (try --help)\n",
-                     argv[i]);
-        return 2;
+    CommandLine args("velorak-widgets-demo", kHelp);
+    if (const std::optional<int> status = args.parse(argc, argv)) {
+        return *status;
+    }
+    if (!args.words().empty()) {
+        return args.usageError("unexpected argument \"" + args.words().front() + "\"");
     }
 
     // Set-up: headless platform and renderer, one scene with the demo screen.

@@ -1,0 +1,58 @@
+#include "HeadlessGame.h"
+
+#include "CNCommon.h"
+#include "SHAssert.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Ref.h"
+#include "engine/UserDefault.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+std::string withSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') {
+        directory += '/';
+    }
+    return directory;
+}
+
+} // namespace
+
+HeadlessGame::HeadlessGame(std::string tool, const Options& options, engine::NullPlatform* platform)
+    : m_ownPlatform(platform != nullptr
+                        ? nullptr
+                        : std::make_unique<engine::NullPlatform>(withSlash(options.dataDirectory))),
+      m_platform(platform != nullptr ? platform : m_ownPlatform.get()),
+      m_ownDirectory(platform == nullptr && options.dataDirectory.empty()) {
+    engine::Platform::setCurrent(m_platform);
+    engine::Sound::setCurrent(&m_sound);
+    SHSupports::SHAssert::setHandler([this, tool = std::move(tool)](const std::string& text) {
+        ++m_assertions;
+        std::fprintf(stderr, "%s: assertion: %s\n", tool.c_str(), text.c_str());
+    });
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setPopupNotify(false);
+    if (!options.resources.empty()) {
+        files->setResourceRoot(options.resources);
+    }
+    // The scene table names the terrain pictures; it also sets the resource sub-directory.
+    CNInitData();
+}
+
+HeadlessGame::~HeadlessGame() {
+    engine::AutoreleasePool::current().drain();
+    engine::Director::getInstance()->reset();
+    engine::AutoreleasePool::current().drain();
+    engine::UserDefault::purgeSharedUserDefault();
+    SHSupports::SHAssert::setHandler({});
+    engine::Sound::setCurrent(nullptr);
+    engine::Platform::setCurrent(nullptr);
+    if (m_ownDirectory) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_platform->writableDirectory(), ignored);
+    }
+}
