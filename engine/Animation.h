@@ -2,6 +2,7 @@
 
 #include "engine/Ref.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -13,6 +14,14 @@ class Animation : public Ref {
 public:
     static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                              unsigned loops = 1);
+    /// Frames from separate picture files, one frame per whole picture (loaded through the
+    /// texture cache; pictures that cannot be loaded are left out). nullptr when none loads.
+    static Animation* createWithImageFiles(const std::vector<std::string>& paths,
+                                           float delayPerUnit, unsigned loops = 1);
+    /// Pictures named by a printf format with one integer ("gt_zr%d.png"), from `first` to
+    /// `last`, counting down when `first` > `last`.
+    static Animation* createWithImageFormat(const std::string& format, int first, int last,
+                                            float delayPerUnit, unsigned loops = 1);
 
     const std::vector<SpriteFrame*>& getFrames() const { return m_frames; }
     float getDelayPerUnit() const { return m_delayPerUnit; }

@@ -7,6 +7,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TransitionScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,8 +125,11 @@ void Director::setNextScene() {
         return;
     }
     Scene* old = m_runningScene;
-    // A transition takes the old scene off the stage itself, when it ends.
-    if (old != nullptr && !next->isTransition()) {
+    // A transition takes its out scene off the stage itself, when it ends; any other scene
+    // leaves the stage here.
+    const auto* transition = dynamic_cast<TransitionScene*>(next);
+    const bool handedOver = transition != nullptr && transition->getOutScene() == old;
+    if (old != nullptr && !handedOver) {
         if (old->isRunning()) {
             old->onExitTransitionDidStart();
             old->onExit();
@@ -139,6 +143,8 @@ void Director::setNextScene() {
     if (old != nullptr) {
         old->release();
     }
+    // No input reaches the scenes while a transition runs.
+    InputDriver::getInstance()->setBlocked(next->isTransition());
     // The scene a transition brought in is already on the stage.
     if (!next->isRunning()) {
         next->onEnter();
@@ -150,6 +156,7 @@ void Director::purge() {
     m_nextScene = nullptr;
     Scene* running = m_runningScene;
     m_runningScene = nullptr;
+    InputDriver::getInstance()->setBlocked(false);
     if (running != nullptr) {
         if (running->isRunning()) {
             running->onExitTransitionDidStart();

@@ -24,7 +24,9 @@ class Scheduler;
 /// Scene changes asked for during a frame wait for step 3. Replacing or popping a scene exits and
 /// cleans up the old one; pushing exits it without clean-up (it comes back with pop); the scene
 /// that becomes current enters and then gets onEnterTransitionDidFinish (a transition scene
-/// delivers that when it ends).
+/// delivers that when it ends). While a transition runs no input reaches any scene (see
+/// InputDriver::setBlocked); a scene change asked for during one cuts it short, and its in scene
+/// leaves the stage and is cleaned up unless it is the scene that becomes current.
 ///
 /// Sizes: the window is `designHeight` (320) design units high and as wide as its shape requires
 /// (design height × pixel width / pixel height).

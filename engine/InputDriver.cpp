@@ -101,13 +101,46 @@ void InputDriver::clear() {
         m_queue.clear();
     }
     m_activeTouches.clear();
+    m_ignoredTouches.clear();
+    m_blocked = false;
     Accelerometer::getInstance()->reset();
+}
+
+void InputDriver::setBlocked(bool blocked) {
+    if (blocked == m_blocked) {
+        return;
+    }
+    m_blocked = blocked;
+    if (!blocked || m_activeTouches.empty()) {
+        return;
+    }
+    Touches touches;
+    std::vector<RefPtr<Touch>> keep;
+    for (const auto& [id, touch] : m_activeTouches) {
+        keep.push_back(touch);
+        touches.push_back(touch.get());
+        m_ignoredTouches.insert(id);
+    }
+    m_activeTouches.clear();
+    TouchDispatcher::getInstance()->touchesCancelled(touches);
 }
 
 void InputDriver::deliverTouches(TouchPhase phase, const std::vector<Entry>& batch) {
     Touches touches;
     std::vector<RefPtr<Touch>> keep;
     for (const Entry& entry : batch) {
+        if (phase == TouchPhase::Began) {
+            m_ignoredTouches.erase(entry.id); // a new finger with an old id
+            if (m_blocked) {
+                m_ignoredTouches.insert(entry.id);
+                continue;
+            }
+        } else if (m_ignoredTouches.count(entry.id) != 0) {
+            if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+                m_ignoredTouches.erase(entry.id);
+            }
+            continue;
+        }
         auto found = m_activeTouches.find(entry.id);
         if (phase == TouchPhase::Began) {
             if (found != m_activeTouches.end()) {
@@ -136,7 +169,9 @@ void InputDriver::deliverTouches(TouchPhase phase, const std::vector<Entry>& bat
             }
         }
     }
-    TouchDispatcher::getInstance()->dispatch(touches, phase);
+    if (!touches.empty()) {
+        TouchDispatcher::getInstance()->dispatch(touches, phase);
+    }
 }
 
 void InputDriver::dispatchPending(double elapsedSeconds) {
@@ -165,14 +200,20 @@ void InputDriver::dispatchPending(double elapsedSeconds) {
             deliverTouches(entry.phase, batch);
             i = j;
         } else if (entry.kind == Kind::Key) {
-            KeypadDispatcher::getInstance()->dispatchKeypad(entry.key);
+            if (!m_blocked) {
+                KeypadDispatcher::getInstance()->dispatchKeypad(entry.key);
+            }
             ++i;
         } else {
-            Accelerometer::getInstance()->receive(entry.acceleration);
+            if (!m_blocked) {
+                Accelerometer::getInstance()->receive(entry.acceleration);
+            }
             ++i;
         }
     }
-    Accelerometer::getInstance()->update(elapsedSeconds);
+    if (!m_blocked) {
+        Accelerometer::getInstance()->update(elapsedSeconds);
+    }
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -63,6 +64,13 @@ public:
     /// Drops queued events and forgets the fingers that are down, delivering nothing.
     void clear();
 
+    /// While blocked (the director sets it while a scene transition runs) nothing reaches the
+    /// scenes: keys, readings and touches are dropped at the frame start, and fingers that go
+    /// down stay ignored until they are lifted. Blocking cancels, at once, every finger that was
+    /// down, so a button pressed before the transition does not fire under it.
+    void setBlocked(bool blocked);
+    bool isBlocked() const { return m_blocked; }
+
 private:
     enum class Kind : std::uint8_t { Touch, Key, Acceleration };
     struct Entry {
@@ -81,6 +89,10 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Entry> m_queue;
     std::map<int, RefPtr<Touch>> m_activeTouches;
+    // Fingers that went down (or were down) while input was blocked; their later events are
+    // dropped.
+    std::set<int> m_ignoredTouches;
+    bool m_blocked = false;
     double m_clock = 0; // s, sum of the frame times seen
 };
 

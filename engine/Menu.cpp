@@ -74,6 +74,11 @@ void Menu::registerWithTouchDispatcher() {
 
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     const Vec2 location = touch->getLocation();
+    // Clipping is more than drawing: a part of the menu a scroll or table view clips away
+    // cannot be touched either.
+    if (!isWorldPointInsideAncestorClipping(location)) {
+        return nullptr;
+    }
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (item == nullptr || !item->isVisible() || !item->isEnabled()) {

@@ -373,6 +373,20 @@ Rect Node::boundingBox() const {
     return transformRect(Rect(Vec2(), m_contentSize), nodeToParentTransform());
 }
 
+bool Node::getClippingRectInWorld(Rect&) const {
+    return false;
+}
+
+bool Node::isWorldPointInsideAncestorClipping(Vec2 worldPoint) const {
+    for (const Node* ancestor = m_parent; ancestor != nullptr; ancestor = ancestor->m_parent) {
+        Rect clip;
+        if (ancestor->getClippingRectInWorld(clip) && !clip.containsPoint(worldPoint)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // --- Drawing -----------------------------------------------------------------------------------
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {

@@ -163,6 +163,12 @@ public:
     Vec2 convertToWorldSpaceAR(Vec2 nodePoint) const;
     /// The content rectangle in the parent's coordinates.
     Rect boundingBox() const;
+    /// Where this node clips its children's drawing, in world coordinates; false when it does
+    /// not clip (scroll and table views do).
+    virtual bool getClippingRectInWorld(Rect& rect) const;
+    /// False when a world point lies outside the visible window of a clipping ancestor: a touch
+    /// there is on an invisible, clipped-away part of this node and must not reach it.
+    bool isWorldPointInsideAncestorClipping(Vec2 worldPoint) const;
     Rect getBoundingBox() const { return boundingBox(); }
 
     // --- Drawing -------------------------------------------------------------------------------

@@ -3,8 +3,26 @@
 #include "engine/ActionManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
+
+namespace {
+// Float steps that should add up to an interval may miss it by a rounding error: a timer fires
+// when its elapsed time is this close below the interval.
+constexpr double kTimerSlack = 1e-5; // s
+
+// What an elapsed time keeps after a fire. The remainder past the fire carries over, so timers
+// keep time across frames whose length does not divide the interval; one long frame fires a
+// timer once and keeps less than one interval (no burst of catch-up calls). Interval 0 timers
+// fire every step and keep nothing.
+double carryRemainder(double remainder, float interval) {
+    if (!(interval > 0) || !(remainder > 0)) {
+        return 0;
+    }
+    return std::fmod(remainder, double(interval));
+}
+} // namespace
 
 struct Scheduler::Timer {
     SEL_SCHEDULE selector = nullptr;
@@ -14,9 +32,10 @@ struct Scheduler::Timer {
     float delay = 0;
     unsigned repeat = kRepeatForever;
     unsigned timesExecuted = 0;
-    float elapsed = 0;
+    // Seconds since the last fire (or since arming), summed in double precision: a float sum of
+    // 1/60 s steps falls short of whole seconds.
+    double elapsed = 0;
     bool useDelay = false;
-    bool armed = false;
     // Step in which the timer was scheduled; it does not run in that step.
     std::uint64_t addedInStep = ~std::uint64_t(0);
     bool removed = false;
@@ -78,9 +97,9 @@ void Scheduler::addTimer(std::unique_ptr<Timer> timer, Ref* target, bool paused)
         m_timerTargets.push_back(std::move(created));
     }
     timer->useDelay = timer->delay > 0;
+    // Time counts from the next step on: scheduled during a step, the timer sits that step out;
+    // scheduled between steps (scene entry, input handling), the next step is already its first.
     if (m_inStep) {
-        // The step that scheduled it counts as its arming step.
-        timer->armed = true;
         timer->addedInStep = m_stepCount;
     }
     entry->timers.push_back(std::move(timer));
@@ -309,22 +328,18 @@ void Scheduler::fireTimers(TimerTarget& entry, float dt) {
         if (entry.paused || entry.removed) {
             return;
         }
-        if (!timer->armed) {
-            timer->armed = true;
-            continue;
-        }
         timer->elapsed += dt;
         bool fire = false;
-        float reported = timer->elapsed;
+        const float reported = float(timer->elapsed);
         if (timer->useDelay) {
-            if (timer->elapsed >= timer->delay) {
+            if (timer->elapsed + kTimerSlack >= timer->delay) {
                 fire = true;
-                timer->elapsed -= timer->delay;
+                timer->elapsed = carryRemainder(timer->elapsed - timer->delay, timer->interval);
                 timer->useDelay = false;
             }
-        } else if (timer->elapsed >= timer->interval) {
+        } else if (timer->elapsed + kTimerSlack >= timer->interval) {
             fire = true;
-            timer->elapsed = 0;
+            timer->elapsed = carryRemainder(timer->elapsed - timer->interval, timer->interval);
         }
         if (!fire) {
             continue;

@@ -24,11 +24,12 @@ constexpr unsigned kRepeatForever = ~0u;
 ///  4. interval timers, targets in the order they were first scheduled, each target's timers in
 ///     the order they were scheduled.
 ///
-/// A timer's first step after it was scheduled only arms it; it counts time from the step after.
-/// So a timer with interval 0 and no delay fires on the next frame, wherever in a frame it was
-/// scheduled. Timers and updates scheduled during a step are armed but not run in that step;
-/// anything unscheduled during a step is not called again. Targets are retained while they have
-/// updates or timers.
+/// Timers count time from the step after the one they were scheduled in (or from the next step,
+/// when scheduled between steps), so a timer with interval 0 and no delay fires on the next frame
+/// wherever it was scheduled, and a 1 s timer at 60 steps per second fires on the 60th step. The
+/// time past each fire carries over to the next interval. Timers and updates scheduled during a
+/// step are not run in that step; anything unscheduled during a step is not called again. Targets
+/// are retained while they have updates or timers.
 class Scheduler {
 public:
     Scheduler();

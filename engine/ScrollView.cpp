@@ -215,6 +215,14 @@ Rect ScrollView::getViewRect() const {
     return transformRect(Rect(Vec2(), m_viewSize), nodeToWorldTransform());
 }
 
+bool ScrollView::getClippingRectInWorld(Rect& rect) const {
+    if (!m_clippingToBounds) {
+        return false;
+    }
+    rect = getViewRect();
+    return true;
+}
+
 bool ScrollView::isNodeVisible(const Node* node) const {
     if (node == nullptr) {
         return false;
@@ -239,7 +247,7 @@ bool ScrollView::onTouchBegan(Touch* touch, Event*) {
         }
     }
     const Vec2 location = touch->getLocation();
-    if (!getViewRect().containsPoint(location)) {
+    if (!getViewRect().containsPoint(location) || !isWorldPointInsideAncestorClipping(location)) {
         return false;
     }
     m_touch = touch;

@@ -89,6 +89,8 @@ public:
     bool isNodeVisible(const Node* node) const;
     /// The view rectangle in world coordinates.
     Rect getViewRect() const;
+    /// The view rectangle while clipping is on.
+    bool getClippingRectInWorld(Rect& rect) const override;
 
     // --- Touch ---------------------------------------------------------------------------------
 

@@ -59,20 +59,32 @@ void TransitionScene::onExit() {
     if (m_outScene->isRunning()) {
         m_outScene->onExit();
     }
-    m_inScene->onEnterTransitionDidFinish();
+    if (m_finished && Director::getInstance()->isSceneInStack(m_inScene)) {
+        m_inScene->onEnterTransitionDidFinish();
+    } else if (m_inScene->isRunning()) {
+        // Another scene change cut the transition short: the in scene does not become current
+        // through us, so it leaves the stage with us (its handlers go with it).
+        m_inScene->onExit();
+    }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
+    Director* director = Director::getInstance();
     // Run by replaceScene, the out scene has left the director's stack: it is done for good.
     // Run by pushScene, it waits on the stack and comes back with popScene.
-    if (!Director::getInstance()->isSceneInStack(m_outScene)) {
+    if (!director->isSceneInStack(m_outScene)) {
         m_outScene->cleanup();
+    }
+    // Cut short, the in scene never became current: nobody else will clean it up.
+    if (!director->isSceneInStack(m_inScene) && !m_inScene->isRunning()) {
+        m_inScene->cleanup();
     }
 }
 
 void TransitionScene::finish() {
-    if (m_finished) {
+    // A transition that another scene change has taken off the stack has nothing to finish.
+    if (m_finished || !Director::getInstance()->isSceneInStack(this)) {
         return;
     }
     m_finished = true;

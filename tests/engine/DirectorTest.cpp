@@ -1,10 +1,14 @@
 #include "engine/Director.h"
 #include "engine/Actions.h"
 #include "engine/Application.h"
+#include "engine/InputDriver.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TouchDispatcher.h"
 #include "engine/TransitionFade.h"
 
 #include <gtest/gtest.h>
@@ -170,10 +174,9 @@ TEST_F(DirectorTest, SceneChangeAskedForByATimerShowsInTheSameFrame) {
         },
         0, "change");
     m_log.clear();
-    frame(); // arms
     frame();
-    EXPECT_EQ(m_log, (std::vector<std::string>{"a.draw", "timer", "a.exiting", "a.exit",
-                                               "a.cleanup", "b.enter", "b.entered", "b.draw"}));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"timer", "a.exiting", "a.exit", "a.cleanup",
+                                               "b.enter", "b.entered", "b.draw"}));
 }
 
 TEST_F(DirectorTest, FadeTransitionEndsWithTheNewSceneCurrent) {
@@ -200,6 +203,79 @@ TEST_F(DirectorTest, FadeTransitionEndsWithTheNewSceneCurrent) {
     EXPECT_EQ(stageLog(), (std::vector<std::string>{"a.exit", "b.entered", "a.cleanup"}));
     EXPECT_TRUE(b->isRunning());
     EXPECT_FALSE(a->isRunning());
+}
+
+// A scene with one full-window button that counts its presses.
+LogScene* sceneWithButton(LogScene* scene, int& presses) {
+    auto* item = MenuItem::create([&presses](Ref*) { ++presses; });
+    item->setContentSize(Director::getInstance()->getWinSize());
+    item->setPosition(Vec2());
+    Menu* menu = Menu::createWithItem(item);
+    scene->addChild(menu);
+    return scene;
+}
+
+TEST_F(DirectorTest, SceneChangeDuringAFadeLeavesNoOrphanBehind) {
+    m_director->runWithScene(scene("a"));
+    frame();
+    int pressesB = 0;
+    RefPtr<Scene> b(sceneWithButton(scene("b"), pressesB));
+    m_director->replaceScene(TransitionFade::create(1.0f, b.get()));
+    for (int i = 0; i < 10; ++i) {
+        frame(); // into the fade: b is on the stage with its menu registered
+    }
+    ASSERT_TRUE(b->isRunning());
+    const std::size_t handlersDuringFade = TouchDispatcher::getInstance()->targetedCount();
+    EXPECT_GE(handlersDuringFade, 1u);
+    m_log.clear();
+    auto* c = scene("c");
+    m_director->replaceScene(c);
+    frame();
+    EXPECT_EQ(m_director->getRunningScene(), c);
+    EXPECT_FALSE(b->isRunning());
+    const std::vector<std::string> log = stageLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "b.exit"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "b.cleanup"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "a.cleanup"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "b.entered"), log.end());
+    EXPECT_EQ(TouchDispatcher::getInstance()->targetedCount(), handlersDuringFade - 1);
+    // Tapping where b's button was reaches nothing, and the cut fade never brings b back.
+    InputDriver::getInstance()->tap(Vec2(100, 100));
+    for (int i = 0; i < 90; ++i) {
+        frame();
+    }
+    EXPECT_EQ(pressesB, 0);
+    EXPECT_EQ(m_director->getRunningScene(), c);
+}
+
+TEST_F(DirectorTest, NoInputReachesScenesWhileATransitionRuns) {
+    int pressesA = 0, pressesB = 0;
+    m_director->runWithScene(sceneWithButton(scene("a"), pressesA));
+    frame();
+    InputDriver* input = InputDriver::getInstance();
+    // A finger pressed on a's button before the fade and lifted during it does not press it.
+    input->touchDown(1, Vec2(50, 50));
+    frame();
+    m_director->replaceScene(TransitionFade::create(0.5f, sceneWithButton(scene("b"), pressesB)));
+    frame();
+    ASSERT_TRUE(m_director->getRunningScene()->isTransition());
+    input->touchUp(1, Vec2(50, 50));
+    frame();
+    // Taps during the fade reach neither scene, nor does a finger that stays down past its end.
+    input->tap(Vec2(60, 60));
+    input->touchDown(2, Vec2(70, 70));
+    frame();
+    while (m_director->getRunningScene()->isTransition()) {
+        frame();
+    }
+    input->touchUp(2, Vec2(70, 70));
+    frame();
+    EXPECT_EQ(pressesA, 0);
+    EXPECT_EQ(pressesB, 0);
+    // Once the fade is over the new scene takes touches again.
+    input->tap(Vec2(60, 60));
+    frame();
+    EXPECT_EQ(pressesB, 1);
 }
 
 TEST_F(DirectorTest, PushedFadeKeepsTheOldSceneForPop) {
@@ -230,7 +306,7 @@ TEST_F(DirectorTest, FrameStepsRunInOrder) {
     m_director->getScheduler()->performFunctionInMainThread([&] { m_log.push_back("handed"); });
     m_log.clear();
     frame();
-    EXPECT_EQ(m_log, (std::vector<std::string>{"input", "handed", "action", "a.draw"}));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"input", "handed", "action", "timer", "a.draw"}));
     m_log.clear();
     frame();
     EXPECT_EQ(m_log, (std::vector<std::string>{"input", "timer", "a.draw"}));
@@ -257,23 +333,23 @@ TEST_F(DirectorTest, PauseStopsTheSchedulerStopAnimationStopsEverything) {
     a->schedule([&](float) { ++ticks; }, "t");
     frame();
     frame();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, 2);
     m_director->pause();
     m_log.clear();
     frame();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, 2);
     EXPECT_EQ(m_log, std::vector<std::string>{"a.draw"}); // drawing goes on
     m_director->resume();
     m_director->stopAnimation();
     const auto frames = m_director->getTotalFrames();
     m_log.clear();
     frame();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, 2);
     EXPECT_TRUE(m_log.empty());
     EXPECT_EQ(m_director->getTotalFrames(), frames);
     m_director->startAnimation();
     frame();
-    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(ticks, 3);
 }
 
 TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirector) {

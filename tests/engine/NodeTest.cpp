@@ -146,19 +146,20 @@ TEST_F(NodeTest, LeavingTheStagePausesEnteringResumesCleanupDrops) {
     auto frame = [&] { director->getScheduler()->update(1.0f); };
     frame();
     frame();
-    EXPECT_EQ(node->ticks, 1);
+    // The timer counts from its first frame; the action's first step delivers t = 0.
+    EXPECT_EQ(node->ticks, 2);
     EXPECT_FLOAT_EQ(node->getPositionX(), 1);
 
     RefPtr<LogNode> keep(node);
     scene->removeChild(node, false); // off the stage, kept
     frame();
     frame();
-    EXPECT_EQ(node->ticks, 1);
+    EXPECT_EQ(node->ticks, 2);
     EXPECT_FLOAT_EQ(node->getPositionX(), 1);
 
     scene->addChild(node); // back on: both resume
     frame();
-    EXPECT_EQ(node->ticks, 2);
+    EXPECT_EQ(node->ticks, 3);
     EXPECT_FLOAT_EQ(node->getPositionX(), 2);
 
     m_log.clear();

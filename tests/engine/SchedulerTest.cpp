@@ -119,7 +119,6 @@ TEST_F(SchedulerTest, FrameOrderFollowsActionsThenUpdatesByPriorityThenTimersByT
                                              p, 0, false);
             }
         }
-        m_scheduler.update(0.016f); // arms the timers
         m_log.clear();
         m_scheduler.update(0.016f);
         EXPECT_EQ(m_log, c.expected);
@@ -130,7 +129,8 @@ TEST_F(SchedulerTest, FrameOrderFollowsActionsThenUpdatesByPriorityThenTimersByT
 TEST_F(SchedulerTest, OneShotWithoutDelayFiresOnTheNextFrameOnly) {
     Probe* p = probe("p");
     m_scheduler.scheduleSelector(schedule_selector(&Probe::tick), p, 0, 0, 0, false);
-    EXPECT_EQ(firingSteps("p.tick", 4, 1 / 60.0f), std::vector<int>{2});
+    // Scheduled between frames (scene entry, input): the very next frame.
+    EXPECT_EQ(firingSteps("p.tick", 4, 1 / 60.0f), std::vector<int>{1});
     EXPECT_FALSE(m_scheduler.isScheduled(schedule_selector(&Probe::tick), p));
 }
 
@@ -160,13 +160,13 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelay) {
         float delay;
         std::vector<int> expected;
     };
-    // dt 0.25 s (exact in binary); the first step only arms the timer.
+    // dt 0.25 s (exact in binary), scheduled between steps: time counts from the first step.
     const std::vector<Case> cases = {
-        {"every frame", 0, kRepeatForever, 0, {2, 3, 4, 5, 6, 7, 8}},
-        {"every half second", 0.5f, kRepeatForever, 0, {3, 5, 7}},
-        {"repeat 2 fires three times", 0.25f, 2, 0, {2, 3, 4}},
-        {"delay then interval, repeat 1", 0.5f, 1, 1.0f, {5, 7}},
-        {"one shot after a delay", 0, 0, 0.75f, {4}},
+        {"every frame", 0, kRepeatForever, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"every half second", 0.5f, kRepeatForever, 0, {2, 4, 6, 8}},
+        {"repeat 2 fires three times", 0.25f, 2, 0, {1, 2, 3}},
+        {"delay then interval, repeat 1", 0.5f, 1, 1.0f, {4, 6}},
+        {"one shot after a delay", 0, 0, 0.75f, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,10 +178,45 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelay) {
     }
 }
 
+TEST_F(SchedulerTest, TimersKeepTimeAcrossFramesThatDoNotDivideTheirInterval) {
+    struct Case {
+        const char* name;
+        float interval;
+        unsigned repeat;
+        float delay;
+        float dt;
+        int steps;
+        int expectedCount;
+        std::vector<int> expectedFirst; // the first fire steps
+    };
+    const std::vector<Case> cases = {
+        {"1 s at 60 frames/s", 1.0f, kRepeatForever, 0, 1 / 60.0f, 10000, 166, {60, 120, 180}},
+        {"1 s one-shot", 0, 0, 1.0f, 1 / 60.0f, 200, 1, {60}},
+        {"30 s at 60 frames/s", 30.0f, kRepeatForever, 0, 1 / 60.0f, 5400, 3, {1800, 3600, 5400}},
+        {"0.5 s at 30 frames/s", 0.5f, kRepeatForever, 0, 1 / 30.0f, 90, 6, {15, 30, 45}},
+        // 0.4 s frames: remainders 0.2, 0.4 … carry, so fires fall on steps 3, 5, 8, 10.
+        {"1 s at 0.4 s frames", 1.0f, kRepeatForever, 0, 0.4f, 10, 4, {3, 5, 8, 10}},
+        // One long frame fires once and keeps less than an interval: no burst afterwards.
+        {"long frame", 1.0f, kRepeatForever, 0, 3.5f, 2, 2, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scheduler.unscheduleAll();
+        Probe* p = probe("p");
+        m_scheduler.scheduleSelector(schedule_selector(&Probe::tick), p, c.interval, c.repeat,
+                                     c.delay, false);
+        const std::vector<int> fired = firingSteps("p.tick", c.steps, c.dt);
+        EXPECT_EQ(int(fired.size()), c.expectedCount);
+        ASSERT_GE(fired.size(), c.expectedFirst.size());
+        EXPECT_EQ(std::vector<int>(fired.begin(), fired.begin() + long(c.expectedFirst.size())),
+                  c.expectedFirst);
+    }
+}
+
 TEST_F(SchedulerTest, ReschedulingOnlyChangesTheInterval) {
     Probe* p = probe("p");
     m_scheduler.scheduleSelector(schedule_selector(&Probe::tick), p, 10.0f, 1, 0, false);
-    m_scheduler.update(0.25f); // armed
+    m_scheduler.update(0.25f); // a quarter of the first interval
     // Same (target, selector): the interval changes, the repeat count (two calls) stays.
     m_scheduler.scheduleSelector(schedule_selector(&Probe::tick), p, 0.25f, kRepeatForever, 0,
                                  false);
@@ -202,7 +237,6 @@ TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthers) {
         },
         a, "a", 0, kRepeatForever, 0, false);
     m_scheduler.schedule([&](float) { ++bCalls; }, b, "b", 0, kRepeatForever, 0, false);
-    m_scheduler.update(0.1f); // arm
     m_scheduler.update(0.1f);
     EXPECT_EQ(aCalls, 1);
     EXPECT_EQ(bCalls, 0);

@@ -1,6 +1,8 @@
 #include "engine/ScrollView.h"
 #include "engine/Director.h"
 #include "engine/InputDriver.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -173,3 +175,44 @@ TEST_F(ScrollViewTest, DrawingIsClippedToTheViewInWorldUnits) {
 }
 
 } // namespace
+
+TEST_F(ScrollViewTest, MenusOnTheClippedAwayPartOfTheContentTakeNoTouches) {
+    // A 100 × 40 button on each of the three pages; only page 0's is in the view.
+    std::vector<int> presses(3, 0);
+    Menu* menu = Menu::create();
+    menu->setPosition(Vec2());
+    for (int page = 0; page < 3; ++page) {
+        auto* item = MenuItem::create([&presses, page](Ref*) { ++presses[std::size_t(page)]; });
+        item->setContentSize(Size(100, 40));
+        item->setPosition(Vec2(page * 400 + 200, 90));
+        menu->addChild(item);
+    }
+    m_view->getContainer()->addChild(menu);
+    frame();
+    struct Case {
+        const char* name;
+        Vec2 tap;    // world point
+        int pressed; // page whose button fires, -1 none
+    };
+    const std::vector<Case> cases = {
+        {"inside the view, page 0's button", {240, 112}, 0},
+        {"right of the view, over page 1's button", {640, 112}, -1},
+        {"just inside the view's right edge, no button", {439, 112}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(presses.begin(), presses.end(), 0);
+        InputDriver::getInstance()->tap(c.tap);
+        frame();
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_EQ(presses[std::size_t(page)], page == c.pressed ? 1 : 0) << "page " << page;
+        }
+    }
+    // Scrolled to page 1, its button is reachable inside the view and page 0's is not.
+    m_view->setContentOffset(Vec2(-400, 0));
+    std::fill(presses.begin(), presses.end(), 0);
+    InputDriver::getInstance()->tap({240, 112});
+    InputDriver::getInstance()->tap({-160 + 40, 112}, 1);
+    frame();
+    EXPECT_EQ(presses, (std::vector<int>{0, 1, 0}));
+}

@@ -170,3 +170,37 @@ TEST_F(SpriteFrameCacheTest, AnimationsFromWholePictureFrames) {
 }
 
 } // namespace
+
+TEST_F(SpriteFrameCacheTest, AnimationsFromSeparatePictureFilesCountUpOrDown) {
+    // Pictures 1 … 3 of widths 10, 20, 30; number 4 is missing.
+    for (int i = 1; i <= 3; ++i) {
+        engine::Image picture;
+        picture.width = 10 * i;
+        picture.height = 8;
+        picture.pixels.assign(std::size_t(picture.width * 8 * 4), 255);
+        ASSERT_TRUE(picture.savePng((root / ("spin" + std::to_string(i) + ".png")).string()));
+    }
+    struct Case {
+        const char* name;
+        int first, last;
+        std::vector<float> widths; // frame widths in order
+    };
+    const std::vector<Case> cases = {
+        {"counting down", 3, 1, {30, 20, 10}},
+        {"counting up past a missing picture", 1, 4, {10, 20, 30}},
+        {"one picture", 2, 2, {20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Animation* animation =
+            engine::Animation::createWithImageFormat("spin%d.png", c.first, c.last, 0.08f);
+        ASSERT_NE(animation, nullptr);
+        std::vector<float> widths;
+        for (engine::SpriteFrame* frame : animation->getFrames()) {
+            widths.push_back(frame->getRect().size.width);
+        }
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_FLOAT_EQ(animation->getDelayPerUnit(), 0.08f);
+    }
+    EXPECT_EQ(engine::Animation::createWithImageFormat("none%d.png", 1, 3, 0.1f), nullptr);
+}
