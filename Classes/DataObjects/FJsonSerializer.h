@@ -13,10 +13,12 @@ public:
     [[nodiscard]] static bool serialize(const IJsonSerializable* object,
                                         const std::string& fileName);
     /// Fills the record from its file; true when it was filled. A file that exists but cannot be
-    /// decrypted or parsed leaves the record untouched and is moved aside (same path +
-    /// ".unreadable") with a log line, so the next write does not destroy what it held.
+    /// decrypted or parsed leaves the record untouched and is moved aside with a log line, so
+    /// the next write does not destroy what it held. Every such copy is kept under a name of its
+    /// own: the path + ".unreadable-<seconds since the epoch>", with "-2", "-3", ... added when
+    /// that name is taken.
     [[nodiscard]] static bool deserialize(IJsonSerializable* object, const std::string& fileName);
 
-    /// Suffix of a file moved aside because it could not be read.
+    /// Start of the suffix of a file moved aside because it could not be read.
     static constexpr const char* kUnreadableSuffix = ".unreadable";
 };

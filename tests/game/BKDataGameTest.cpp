@@ -9,9 +9,11 @@
 #include "SHJson.h"
 #include "VelorakBuildSettings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -162,9 +164,22 @@ TEST_F(BKDataGameTest, DamagedFilesLeaveTheDefaultsAndAreKeptAside) {
         {"cut-off JSON", SHSupports::SHAES::encrypt("{\"uid\":5,\"li", key, iv)},
         {"written with another key", SHSupports::SHAES::encrypt("{\"uid\":5}", "other key", iv)},
     };
+    // Every unreadable file is kept, each under a name of its own: the clock stands still here,
+    // so all of them are kept within the same second.
+    const auto keptCopies = [&] {
+        std::vector<std::string> copies;
+        const std::string prefix = cacheFile("game.json") + FJsonSerializer::kUnreadableSuffix;
+        for (const auto& entry : std::filesystem::directory_iterator(m_directory)) {
+            if (entry.path().string().rfind(prefix, 0) == 0) {
+                copies.push_back(fileText(entry.path().string()));
+            }
+        }
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    };
+    std::vector<std::string> kept;
     for (const Case& c : cases) {
         resetSingletons();
-        std::filesystem::remove(cacheFile("game.json") + FJsonSerializer::kUnreadableSuffix);
         {
             std::ofstream file(cacheFile("game.json"), std::ios::binary | std::ios::trunc);
             file << c.raw;
@@ -176,11 +191,10 @@ TEST_F(BKDataGameTest, DamagedFilesLeaveTheDefaultsAndAreKeptAside) {
         EXPECT_EQ(game->nick, "device") << c.what;
         // What the file held is not lost by the next write.
         EXPECT_FALSE(std::filesystem::exists(cacheFile("game.json"))) << c.what;
-        EXPECT_EQ(fileText(cacheFile("game.json") + FJsonSerializer::kUnreadableSuffix), c.raw)
-            << c.what;
+        kept.insert(std::upper_bound(kept.begin(), kept.end(), c.raw), c.raw);
+        EXPECT_EQ(keptCopies(), kept) << c.what;
         ASSERT_TRUE(game->flush());
-        EXPECT_EQ(fileText(cacheFile("game.json") + FJsonSerializer::kUnreadableSuffix), c.raw)
-            << c.what;
+        EXPECT_EQ(keptCopies(), kept) << c.what;
     }
     EXPECT_TRUE(m_platform.messageBoxes().empty());
 }

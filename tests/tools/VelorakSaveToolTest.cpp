@@ -323,6 +323,89 @@ TEST_F(VelorakSaveToolTest, UsageErrorsAndHelp) {
              {}, {"show"}, {"frobnicate"}, {"b64", "sideways"}, {"md5"}}) {
         const ToolRun run = runTool(args);
         EXPECT_EQ(run.exitCode, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(run.errors.find("usage:"), std::string::npos);
+        EXPECT_NE(run.errors.find("velorak-save --help"), std::string::npos);
     }
+}
+
+TEST_F(VelorakSaveToolTest, ShowReadsRelativeDirectoriesFromTheWorkingDirectory) {
+    makeSave();
+    for (const std::string& relative :
+         {std::string("."), std::string("./"), std::string("../save")}) {
+        SCOPED_TRACE(relative);
+        const ToolRun run = velorak::test::runProgram(
+            "/bin/sh",
+            {"-c", "cd " + velorak::test::shellQuoted(m_save) + " && exec " +
+                       velorak::test::shellQuoted(VELORAK_SAVE_TOOL) + " show " +
+                       velorak::test::shellQuoted(relative)},
+            {{}, velorak::test::ErrorStream::Capture});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_NE(run.output.find("Directory: " + m_save + "\n"), std::string::npos)
+            << run.output.substr(0, 200);
+        EXPECT_NE(run.output.find("\"nick\":\"Rider\""), std::string::npos);
+        EXPECT_EQ(run.output.find("(unreadable)"), std::string::npos);
+    }
+}
+
+TEST_F(VelorakSaveToolTest, ShowListsTheCopiesTheGameKeptAside) {
+    makeSave();
+    const std::string game = savedFile("game.json").string();
+    writeFile(game + ".unreadable", std::string(7, 'a'));
+    writeFile(game + ".unreadable-1766570000", std::string(16, 'b'));
+    writeFile(game + ".unreadable-1766570000-2", std::string(32, 'c'));
+    writeFile(savedFile("chartboost.json").string() + ".unreadable-5", "d");
+    writeFile(fs::path(m_save) / "UserDefault.sqlite.corrupt-1766570001", std::string(3, 'e'));
+    const ToolRun run = runTool({"show", m_save});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::size_t section = run.output.find("\n== Kept-aside copies ==\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string key = SHSupports::SHCacheManager::keyForURL("game.json");
+    const std::string chartboostKey = SHSupports::SHCacheManager::keyForURL("chartboost.json");
+    for (const std::string& line :
+         {key + ".unreadable (unreadable game.json, 7 bytes)",
+          key + ".unreadable-1766570000 (unreadable game.json, 16 bytes)",
+          key + ".unreadable-1766570000-2 (unreadable game.json, 32 bytes)",
+          chartboostKey + ".unreadable-5 (unreadable chartboost.json, 1 bytes)",
+          std::string(
+              "UserDefault.sqlite.corrupt-1766570001 (damaged stored settings, 3 bytes)")}) {
+        EXPECT_NE(run.output.find("\n" + line + "\n", section), std::string::npos) << line;
+    }
+
+    fs::remove_all(m_save);
+    fs::create_directories(m_save);
+    makeSave();
+    EXPECT_NE(runTool({"show", m_save}).output.find("== Kept-aside copies ==\n(none)\n"),
+              std::string::npos);
+}
+
+TEST_F(VelorakSaveToolTest, ShowOfRandomFilesStaysShort) {
+    // The game's files and settings database full of noise, one of them far larger than the
+    // game ever writes.
+    std::string noise;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < (3 << 20); ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    writeFile(savedFile("game.json"), noise.substr(0, 200000));
+    writeFile(savedFile("chartboost.json"), noise);
+    writeFile(fs::path(m_save) / "UserDefault.sqlite", noise.substr(7, 100000));
+    const ToolRun run = runTool({"show", m_save});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.output.size(), 16u * 1024) << run.output.substr(0, 2000);
+    EXPECT_NE(run.output.find(" bytes decrypted; the first 512:)\n"), std::string::npos);
+    EXPECT_NE(run.output.find(" more bytes not shown)\n"), std::string::npos);
+    EXPECT_NE(run.output.find("(3145728 bytes: far larger than any file the game writes"),
+              std::string::npos);
+    EXPECT_NE(run.output.find("(damaged: "), std::string::npos);
+}
+
+TEST_F(VelorakSaveToolTest, DecryptSaysWhenTheResultIsNotJson) {
+    const std::string encrypted = SHSupports::SHAES::encrypt("hello", velorak::settings::kFileKey,
+                                                             velorak::settings::kFileIv);
+    const ToolRun run = runTool({"decrypt"}, encrypted);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "hello");
+    EXPECT_NE(run.errors.find("velorak-save: decrypt: the result is text but not JSON"),
+              std::string::npos)
+        << run.errors;
 }

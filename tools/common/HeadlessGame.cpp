@@ -39,8 +39,10 @@ HeadlessGame::HeadlessGame(std::string tool, const Options& options, engine::Nul
     if (!options.resources.empty()) {
         files->setResourceRoot(options.resources);
     }
-    // The scene table names the terrain pictures; it also sets the resource sub-directory.
-    CNInitData();
+    if (options.startGame) {
+        // The scene table names the terrain pictures; it also sets the resource sub-directory.
+        CNInitData();
+    }
 }
 
 HeadlessGame::~HeadlessGame() {

@@ -7,7 +7,7 @@
 #include <string>
 
 /// The game set up without a window for a command-line tool, for the whole run: a null platform
-/// and sound, the resource root, the game's static tables, and one policy for the game's
+/// and sound, the resource root, the game's start-up data, and one policy for the game's
 /// assertions (each goes to standard error as "TOOL: assertion: TEXT" and the run goes on, as a
 /// release build's would). The destructor takes it all down again, drains the autorelease pool,
 /// and removes the writable directory when it made it. One at a time.
@@ -19,6 +19,10 @@ public:
         std::string dataDirectory;
         /// The resource root; empty: the engine's default.
         std::string resources;
+        /// Builds the game's static tables (scenes, animations) and writes the first-launch
+        /// progress values into the stored settings, as the game's start does. Off for a tool
+        /// that must not write to the stored settings.
+        bool startGame = true;
     };
 
     /// Sets the game up for `tool` (the name its messages start with). With `platform` given,

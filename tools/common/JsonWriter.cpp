@@ -60,6 +60,21 @@ template <typename Real> std::string shortest(Real number) {
 
 } // namespace
 
+bool JsonWriter::isText(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
+            return false;
+        }
+        const std::size_t length = utf8Length(text, at);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 std::string JsonWriter::quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);

@@ -59,6 +59,10 @@ public:
     /// The text so far; complete once every object and array opened is closed.
     const std::string& text() const { return m_text; }
 
+    /// `text` is text: UTF-8 without control characters other than tab, line feed and
+    /// carriage return.
+    static bool isText(std::string_view text);
+
     /// `text` as a JSON string literal, quotes included.
     static std::string quoted(std::string_view text);
 

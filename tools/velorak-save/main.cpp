@@ -5,6 +5,10 @@
 #include "BKDataGame.h"
 #include "CJsonSerializer.h"
 #include "CNCommon.h"
+#include "CommandLine.h"
+#include "FJsonSerializer.h"
+#include "HeadlessGame.h"
+#include "JsonWriter.h"
 #include "MXInfo.h"
 #include "MXLevelUILayer.h"
 #include "MXUtility.h"
@@ -14,6 +18,7 @@
 #include "SHJson.h"
 #include "SHMd5.h"
 #include "SHUserDefault.h"
+#include "ToolFiles.h"
 #include "VelorakBuildSettings.h"
 
 #include "engine/Platform.h"
@@ -39,69 +44,67 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kSettingsFile = "UserDefault.sqlite";
 // SQLite's rollback journal: a hot one holds the state before an interrupted flush.
 constexpr const char* kJournalSuffix = "-journal";
 // Set once the first-launch progress values have been written.
 constexpr const char* kArchiveVersionKey = "mxArchiveVersion";
+// Name part of the copies the stored settings set aside when the database was damaged.
+constexpr const char* kCorruptPart = ".corrupt-";
+// Most bytes of one of the game's files that are read: far more than the game ever writes.
+constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+// Most bytes of a file's text shown: all of a real file, a bounded look into anything else.
+constexpr std::size_t kShownTextBytes = 64 * 1024;
+constexpr std::size_t kShownBytesOfUnreadable = 512;
 // Keys the game keeps in the protected store; their state is reported even when missing.
 constexpr const char* kProtectedKeys[] = {"SANDBOX_DEVICE_ID"};
 
-void printHelp(std::FILE* out) {
-    std::fputs(
-        "usage: velorak-save show DIR\n"
-        "       velorak-save md5 TEXT\n"
-        "       velorak-save encrypt|decrypt   < INPUT > OUTPUT\n"
-        "       velorak-save b64 encode|decode < INPUT > OUTPUT\n"
-        "\n"
-        "Inspects Velorak's saved data, for support and for level makers.\n"
-        "\n"
-        "  show DIR        prints what the game's writable directory DIR holds: the stored\n"
-        "                  settings (key (type) = value), a progress table per level (lock,\n"
-        "                  stars, best time in seconds; \"-\" when there is none), the decrypted\n"
-        "                  \"game.json\" and \"chartboost.json\" with the record the game reads\n"
-        "                  from them, and the protected-store entries, verified or tampered.\n"
-        "                  DIR is only read, never changed: the settings are inspected on a\n"
-        "                  private copy. Quit the game first for a consistent picture.\n"
-        "  md5 TEXT        prints the MD5 of TEXT as 32 hex digits (the game's files are named\n"
-        "                  by the MD5 of their name: \"md5 game.json\").\n"
-        "  encrypt         encrypts standard input as the game's files are encrypted, with this\n"
-        "                  build's key and IV.\n"
-        "  decrypt         decrypts a file of the game to its text, as the game reads it.\n"
-        "  b64 encode      encodes standard input in web-safe Base64 (recordings' samples).\n"
-        "  b64 decode      decodes web-safe Base64; decoding stops at the first \"=\" or the\n"
-        "                  first character outside the alphabet, as in the game.\n"
-        "  --help          shows this text\n"
-        "\n"
-        "Exit status: 0 on success, 1 when something could not be read, 2 on bad usage.\n",
-        out);
-}
+constexpr const char* kHelp =
+    "usage: velorak-save show DIR\n"
+    "       velorak-save md5 TEXT\n"
+    "       velorak-save encrypt|decrypt   < INPUT > OUTPUT\n"
+    "       velorak-save b64 encode|decode < INPUT > OUTPUT\n"
+    "\n"
+    "Inspects Velorak's saved data, for support and for level makers.\n"
+    "\n"
+    "  show DIR        prints what the game's writable directory DIR holds: the stored\n"
+    "                  settings (key (type) = value), a progress table per level (lock,\n"
+    "                  stars, best time in seconds; \"-\" when there is none), the decrypted\n"
+    "                  \"game.json\" and \"chartboost.json\" with the record the game reads\n"
+    "                  from them, the protected-store entries, verified or tampered, and\n"
+    "                  the copies the game kept aside (damaged settings databases, files\n"
+    "                  it could not read). A file that is not JSON is shown only in part.\n"
+    "                  DIR is only read, never changed: the settings are inspected on a\n"
+    "                  private copy. Quit the game first for a consistent picture.\n"
+    "  md5 TEXT        prints the MD5 of TEXT as 32 hex digits (the game's files are named\n"
+    "                  by the MD5 of their name: \"md5 game.json\").\n"
+    "  encrypt         encrypts standard input as the game's files are encrypted, with this\n"
+    "                  build's key and IV.\n"
+    "  decrypt         decrypts a file of the game to its text, as the game reads it.\n"
+    "                  Fails (exit 1) when the result is not JSON; a result that is not\n"
+    "                  even text is not written.\n"
+    "  b64 encode      encodes standard input in web-safe Base64 (recordings' samples).\n"
+    "  b64 decode      decodes web-safe Base64; decoding stops at the first \"=\" or the\n"
+    "                  first character outside the alphabet, as in the game.\n"
+    "  --help          shows this text\n"
+    "\n"
+    "Exit status: 0 on success, 1 when something could not be read, 2 on bad usage.\n";
 
-int usageError(const char* message, const char* detail = "") {
-    std::fprintf(stderr, "velorak-save: %s%s\n\n", message, detail);
-    printHelp(stderr);
-    return kExitUsage;
-}
-
-std::string readStandardInput() {
+// All of standard input, or nullopt after saying why it could not be read.
+std::optional<std::string> standardInput(const CommandLine& args, const char* command) {
     std::string data;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-        data.append(buffer, n);
+    std::string error;
+    if (!ToolFiles::readStandardInput(data, error)) {
+        args.fail(std::string(command) + ": " + error, kExitFailure);
+        return std::nullopt;
     }
     return data;
 }
 
-int writeStandardOutput(const std::string& data) {
-    if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() ||
-        std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "velorak-save: cannot write the output: %s\n", std::strerror(errno));
-        return kExitFailure;
-    }
-    return kExitOk;
+int writeStandardOutput(const CommandLine& args, const std::string& data) {
+    std::string error;
+    return ToolFiles::writeStandardOutput(data, error) ? kExitOk : args.fail(error, kExitFailure);
 }
 
 // Bytes that would garble a terminal are shown as \xNN; text and line breaks stay, and so do
@@ -227,7 +230,7 @@ bool copyIfPresent(const std::string& from, const std::string& to, bool& present
 bool hasSetAsideCopy(const std::string& scratch) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch, error)) {
-        if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+        if (entry.path().filename().string().find(kCorruptPart) != std::string::npos) {
             return true;
         }
     }
@@ -298,9 +301,21 @@ bool showSettings(const std::string& directory, const std::string& scratch,
     return true;
 }
 
+// At most `limit` bytes of `text` for the terminal, saying how much was left out.
+void printBounded(const std::string& text, std::size_t limit, bool asciiOnly) {
+    const std::string shown = printable(text.substr(0, limit), asciiOnly);
+    std::fputs(shown.c_str(), stdout);
+    if (shown.empty() || shown.back() != '\n') {
+        std::fputc('\n', stdout);
+    }
+    if (text.size() > limit) {
+        std::printf("(%zu more bytes not shown)\n", text.size() - limit);
+    }
+}
+
 // One encrypted JSON file: its text and the record the game builds from it. False when the file
 // is unreadable or the game could not read a record from it.
-bool showFile(const char* fileName, IJsonSerializable& record) {
+bool showFile(const CommandLine& args, const char* fileName, IJsonSerializable& record) {
     const SHSupports::SHCacheManager* cache = SHSupports::SHCacheManager::shareManager();
     const std::string path = cache->fullFilePathForURL(fileName);
     std::printf("\n== %s (%s) ==\n", fileName, path.c_str());
@@ -309,19 +324,28 @@ bool showFile(const char* fileName, IJsonSerializable& record) {
         std::printf("(not written yet: the game uses its defaults)\n");
         return true;
     }
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > kMaxFileBytes) {
+        std::printf("(%ju bytes: far larger than any file the game writes; not read)\n", size);
+        return false;
+    }
     const std::optional<std::string> data = cache->getDataForKey(fileName);
     if (!data) {
-        std::fprintf(stderr, "velorak-save: cannot read %s\n", path.c_str());
+        args.fail("cannot read " + path, kExitFailure);
         std::printf("(unreadable)\n");
         return false;
     }
     const std::string text =
         SHSupports::SHAES::decrypt(*data, velorak::settings::kFileKey, velorak::settings::kFileIv);
     const bool readable = CJsonSerializer::deserialize(&record, text);
-    // What did not decrypt to JSON is bytes, not text: keep it off the terminal's encoding.
-    std::fputs(printable(text, !readable).c_str(), stdout);
-    if (text.empty() || text.back() != '\n') {
-        std::fputc('\n', stdout);
+    if (readable) {
+        printBounded(text, kShownTextBytes, false);
+    } else {
+        // What did not decrypt to JSON is bytes, not text: a short look at them, kept off the
+        // terminal's encoding.
+        std::printf("(%zu bytes decrypted; the first %zu:)\n", text.size(),
+                    std::min(text.size(), kShownBytesOfUnreadable));
+        printBounded(text, kShownBytesOfUnreadable, true);
     }
     if (data->size() % SHSupports::SHAES::kBlockLength != 0) {
         std::printf("(%zu bytes are not whole cipher blocks: the file is damaged)\n", data->size());
@@ -334,6 +358,45 @@ bool showFile(const char* fileName, IJsonSerializable& record) {
     std::printf("read as: %s",
                 SHSupports::SHJson::fastString(CJsonSerializer::serialize(&record)).c_str());
     return true;
+}
+
+// The copies the game kept aside in the directory: settings databases it found damaged and
+// files it could not read, each with its size.
+void showKeptAside(const std::string& directory) {
+    std::printf("\n== Kept-aside copies ==\n");
+    const struct {
+        std::string prefix;
+        std::string what;
+    } kinds[] = {
+        {std::string(kSettingsFile) + kCorruptPart, "damaged stored settings"},
+        {SHSupports::SHCacheManager::keyForURL(BKDataGame::kFileName) +
+             FJsonSerializer::kUnreadableSuffix,
+         std::string("unreadable ") + BKDataGame::kFileName},
+        {SHSupports::SHCacheManager::keyForURL(BKDataChartboost::kFileName) +
+             FJsonSerializer::kUnreadableSuffix,
+         std::string("unreadable ") + BKDataChartboost::kFileName},
+    };
+    std::vector<std::pair<std::string, std::string>> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        for (const auto& kind : kinds) {
+            if (name.rfind(kind.prefix, 0) == 0) {
+                std::error_code sizeError;
+                const std::uintmax_t size = entry.file_size(sizeError);
+                found.emplace_back(name, kind.what + ", " +
+                                             (sizeError ? std::string("size unknown")
+                                                        : std::to_string(size) + " bytes"));
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [name, what] : found) {
+        std::printf("%s (%s)\n", printable(name, true).c_str(), what.c_str());
+    }
+    if (found.empty()) {
+        std::printf("(none)\n");
+    }
 }
 
 // Entries of the protected store: any stored text of the shape {"CODE", "VALUE"}, and the keys
@@ -375,61 +438,85 @@ void showProtectedStore(bool settingsRead) {
     }
 }
 
-int show(std::string directory) {
-    if (const std::optional<std::string> problem = directoryProblem(directory)) {
-        std::fprintf(stderr, "velorak-save: %s: %s\n", directory.c_str(), problem->c_str());
-        return kExitFailure;
+int show(const CommandLine& args, const std::string& typed) {
+    if (const std::optional<std::string> problem = directoryProblem(typed)) {
+        return args.fail(typed + ": " + *problem, kExitFailure);
     }
+    // A relative directory is the working directory's, never the resource root's.
+    std::string directory = ToolFiles::absolute(typed);
     if (directory.back() != '/') {
         directory += '/';
     }
     const ScratchDirectory scratch;
     if (scratch.path().empty()) {
-        std::fprintf(stderr, "velorak-save: cannot make a temporary directory: %s\n",
-                     std::strerror(errno));
-        return kExitFailure;
+        return args.fail(std::string("cannot make a temporary directory: ") + std::strerror(errno),
+                         kExitFailure);
     }
     ToolPlatform platform(scratch.path(), directory);
-    engine::Platform::setCurrent(&platform);
+    // The game's start-up would write to the stored settings under inspection: left out.
+    const HeadlessGame game(args.tool(), {{}, {}, false}, &platform);
     SHSupports::SHCacheManager::shareManager()->setCachePath(directory);
 
     std::printf("Directory: %s\n", directory.c_str());
     const bool settingsRead = showSettings(directory, scratch.path(), platform);
-    BKDataGame game;
+    BKDataGame record;
     BKDataChartboost chartboost;
-    bool filesRead = showFile(BKDataGame::kFileName, game);
-    filesRead = showFile(BKDataChartboost::kFileName, chartboost) && filesRead;
+    bool filesRead = showFile(args, BKDataGame::kFileName, record);
+    filesRead = showFile(args, BKDataChartboost::kFileName, chartboost) && filesRead;
     showProtectedStore(settingsRead);
-
-    // Closes the copy; nothing was set, so nothing is written.
-    engine::UserDefault::purgeSharedUserDefault();
-    engine::Platform::setCurrent(nullptr);
+    showKeptAside(directory);
+    // The copy is closed with the game; nothing was set, so nothing is written.
     return settingsRead && filesRead ? kExitOk : kExitFailure;
 }
 
-int decrypt() {
-    const std::string data = readStandardInput();
-    if (data.size() < SHSupports::SHAES::kBlockLength) {
-        std::fprintf(stderr,
-                     "velorak-save: decrypt: %zu bytes of input; an encrypted file is "
-                     "whole 16-byte blocks\n",
-                     data.size());
+int encrypt(const CommandLine& args) {
+    const std::optional<std::string> data = standardInput(args, "encrypt");
+    if (!data) {
         return kExitFailure;
     }
-    if (data.size() % SHSupports::SHAES::kBlockLength != 0) {
-        std::fprintf(stderr,
-                     "velorak-save: decrypt: the last %zu bytes are not a whole block and are "
-                     "ignored, as the game does\n",
-                     data.size() % SHSupports::SHAES::kBlockLength);
-    }
-    return writeStandardOutput(
-        SHSupports::SHAES::decrypt(data, velorak::settings::kFileKey, velorak::settings::kFileIv));
+    return writeStandardOutput(args, SHSupports::SHAES::encrypt(*data, velorak::settings::kFileKey,
+                                                                velorak::settings::kFileIv));
 }
 
-int base64(const std::string& direction) {
-    const std::string data = readStandardInput();
+int decrypt(const CommandLine& args) {
+    const std::optional<std::string> data = standardInput(args, "decrypt");
+    if (!data) {
+        return kExitFailure;
+    }
+    if (data->size() < SHSupports::SHAES::kBlockLength) {
+        return args.fail("decrypt: " + std::to_string(data->size()) +
+                             " bytes of input; an encrypted file is whole 16-byte blocks",
+                         kExitFailure);
+    }
+    if (data->size() % SHSupports::SHAES::kBlockLength != 0) {
+        args.fail("decrypt: the last " +
+                      std::to_string(data->size() % SHSupports::SHAES::kBlockLength) +
+                      " bytes are not a whole block and are ignored, as the game does",
+                  kExitFailure);
+    }
+    const std::string text =
+        SHSupports::SHAES::decrypt(*data, velorak::settings::kFileKey, velorak::settings::kFileIv);
+    if (!JsonWriter::isText(text)) {
+        return args.fail("decrypt: the result is not text (damaged, written with another key, "
+                         "or not a file of the game); nothing written",
+                         kExitFailure);
+    }
+    const int status = writeStandardOutput(args, text);
+    if (status == kExitOk && !SHSupports::SHJson::parse(text)) {
+        return args.fail("decrypt: the result is text but not JSON; the game would not read it",
+                         kExitFailure);
+    }
+    return status;
+}
+
+int base64(const CommandLine& args, const std::string& direction) {
+    const std::optional<std::string> input = standardInput(args, "b64");
+    if (!input) {
+        return kExitFailure;
+    }
+    const std::string& data = *input;
     if (direction == "encode") {
-        return writeStandardOutput(SHSupports::SHBase64::base64EncodeWebSafe(data) + "\n");
+        return writeStandardOutput(args, SHSupports::SHBase64::base64EncodeWebSafe(data) + "\n");
     }
     // Say where the decoder stopped when it was not at the end (a line break ends it quietly).
     std::size_t end = 0;
@@ -438,44 +525,46 @@ int base64(const std::string& direction) {
         ++end;
     }
     if (end < data.size() && data.find_first_not_of("=\r\n", end) != std::string::npos) {
-        std::fprintf(stderr, "velorak-save: b64 decode: stopped at byte %zu (0x%02x)\n", end,
-                     static_cast<unsigned char>(data[end]));
+        char where[64];
+        std::snprintf(where, sizeof where, "b64 decode: stopped at byte %zu (0x%02x)", end,
+                      static_cast<unsigned char>(data[end]));
+        args.fail(where, kExitOk);
     }
-    return writeStandardOutput(SHSupports::SHBase64::base64DecodeWebSafe(data));
+    return writeStandardOutput(args, SHSupports::SHBase64::base64DecodeWebSafe(data));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--help") {
-        printHelp(stdout);
+    CommandLine args("velorak-save", kHelp);
+    if (const std::optional<int> status = args.parse(argc, argv)) {
+        return *status;
+    }
+    const std::vector<std::string>& words = args.words();
+    if (words.empty()) {
+        return args.usageError("no command given");
+    }
+    const std::string& command = words[0];
+    const std::size_t operands = words.size() - 1;
+    if (command == "show" && operands == 1 && !words[1].empty()) {
+        return show(args, words[1]);
+    }
+    if (command == "md5" && operands == 1) {
+        std::printf("%s\n", SHSupports::SHMd5::digestOfString(words[1]).c_str());
         return kExitOk;
     }
-    if (args.empty()) {
-        return usageError("no command given");
+    if (command == "encrypt" && operands == 0) {
+        return encrypt(args);
     }
-    const std::string& command = args[0];
-    if (command == "show" && args.size() == 2 && !args[1].empty()) {
-        return show(args[1]);
+    if (command == "decrypt" && operands == 0) {
+        return decrypt(args);
     }
-    if (command == "md5" && args.size() == 2) {
-        std::printf("%s\n", SHSupports::SHMd5::digestOfString(args[1]).c_str());
-        return kExitOk;
-    }
-    if (command == "encrypt" && args.size() == 1) {
-        return writeStandardOutput(SHSupports::SHAES::encrypt(
-            readStandardInput(), velorak::settings::kFileKey, velorak::settings::kFileIv));
-    }
-    if (command == "decrypt" && args.size() == 1) {
-        return decrypt();
-    }
-    if (command == "b64" && args.size() == 2 && (args[1] == "encode" || args[1] == "decode")) {
-        return base64(args[1]);
+    if (command == "b64" && operands == 1 && (words[1] == "encode" || words[1] == "decode")) {
+        return base64(args, words[1]);
     }
     if (command == "show" || command == "md5" || command == "encrypt" || command == "decrypt" ||
         command == "b64") {
-        return usageError("wrong arguments for ", command.c_str());
+        return args.usageError("wrong arguments for " + command);
     }
-    return usageError("unknown command ", command.c_str());
+    return args.usageError("unknown command " + command);
 }

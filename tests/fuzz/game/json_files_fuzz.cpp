@@ -94,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // Files that could not be read were moved aside; clear them for the next input.
-    for (const char* fileName : {BKDataGame::kFileName, BKDataChartboost::kFileName}) {
-        const std::string path = cache->fullFilePathForURL(fileName);
-        std::remove(path.c_str());
-        std::remove((path + FJsonSerializer::kUnreadableSuffix).c_str());
+    // Files that could not be read were moved aside; clear them all for the next input.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(cache->getCachePath(), error)) {
+        std::error_code ignored;
+        std::filesystem::remove(entry.path(), ignored);
     }
     return 0;
 }
