@@ -12,21 +12,23 @@ all: build
 setup:
 	@bash scripts/setup.sh
 
-configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+# One short line per stage that had work to do; a stage's whole output is in $(BUILD)/logs/ and
+# shown only when it fails. Warnings are errors here (and so in CI).
+CONFIGURE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORAK_WERROR=ON $(CMAKE_FLAGS)
 
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+configure: setup
+	@cmake -S . -B $(BUILD) $(CONFIGURE_FLAGS) >/dev/null
+
+build: setup
+	@bash scripts/build.sh $(BUILD) $(JOBS) all $(CONFIGURE_FLAGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-run: build
-	@if [ -x $(BUILD)/host/desktop/velorak ]; then \
-	  cd $(BUILD) && ./host/desktop/velorak; \
-	else \
-	  $(BUILD)/tools/velorak-engine-demo; \
-	fi
+# Builds only what the game needs, then plays it.
+run: setup
+	@bash scripts/build.sh $(BUILD) $(JOBS) game $(CONFIGURE_FLAGS)
+	@cd $(BUILD) && ./host/desktop/velorak
 
 # The suites once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:

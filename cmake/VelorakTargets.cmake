@@ -10,10 +10,13 @@ if(VELORAK_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Warnings are errors on our own code. Never -ffast-math or -march=native: the ride must give the
-# same frames on every machine.
+# Warnings on our own code; errors with VELORAK_WERROR (the Makefile and CI turn it on). Never
+# -ffast-math or -march=native: the ride must give the same frames on every machine.
 function(velorak_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VELORAK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own std::string code (a known false
   # positive); it would fail Release builds of code that does nothing wrong.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

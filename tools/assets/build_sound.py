@@ -14,7 +14,8 @@ A recipe is JSON with:
   "loop":   {"warmup": s, "length": s} renders warmup + length and keeps only the last length
             seconds, so filters have settled and the seam of a periodic sound is clean;
   "peak":   peak level in dBFS after normalising (default -3).
-The output format follows OUT_FILE's extension (.wav or .mp3, 128 kbit/s).
+The output format follows OUT_FILE's extension (.wav or .mp3, 128 kbit/s). Anything sox
+prints (a warning too) fails the sound: nothing is written and the exit status is 1.
 """
 
 import json
@@ -34,8 +35,17 @@ DRUMS = {
 }
 
 
+class SoxError(Exception):
+    pass
+
+
 def sox(args):
-    subprocess.run(["sox"] + args, check=True)
+    # A warning means the recipe does not say what it means (a fade past the end, a clipped
+    # mix): it fails the sound like an error, so it is mended rather than scrolled past.
+    run = subprocess.run(["sox"] + args, stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0 or run.stderr.strip():
+        raise SoxError("sox %s: %s" % (" ".join(args), run.stderr.strip() or
+                                      "exit status %d" % run.returncode))
 
 
 def fill(args, **values):
@@ -112,4 +122,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except SoxError as error:
+        sys.exit("build_sound.py: %s: %s" % (sys.argv[1], error))
