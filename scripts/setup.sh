@@ -17,6 +17,9 @@ packages=(
   librsvg2-bin sox libsox-fmt-mp3 lame python3 python3-pil
   # tests: sqlite shell for store checks, Xvfb for windowed screenshots
   sqlite3 xvfb
+  # reference server: HTTP, PostgreSQL client library and server (its suite starts a throw-away
+  # cluster), load runs
+  libcpp-httplib-dev libpq-dev postgresql wrk
 )
 
 missing=()

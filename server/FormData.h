@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+/// The decoded parameters of one form-encoded request body
+/// ("application/x-www-form-urlencoded": name=value pairs joined by "&", "+" for a space, "%XX"
+/// for any byte). Reading never throws: a broken body or a bad field comes back as a message
+/// meant for the client's developer.
+class FormData {
+public:
+    /// Longest decoded value accepted for any parameter, in bytes.
+    static constexpr std::size_t kMaxValueBytes = 64 * 1024;
+    /// Most parameters one body may carry.
+    static constexpr std::size_t kMaxParameters = 64;
+
+    /// Decodes `body`. Fails (message in `error`) on a broken escape, a parameter without a name,
+    /// a name given twice (a value smuggling "&name=" into the body must not override a real
+    /// parameter), too many parameters or an oversized value.
+    [[nodiscard]] static std::optional<FormData> parse(std::string_view body, std::string& error);
+
+    /// True when the body named the parameter, even with an empty value.
+    bool has(std::string_view name) const;
+
+    /// The raw decoded bytes of a parameter (empty when absent); no checks.
+    std::string raw(std::string_view name) const;
+
+    /// A text parameter: valid UTF-8 without control characters, at most `maxBytes` bytes.
+    /// Absent parameters read as empty when `required` is false.
+    [[nodiscard]] std::optional<std::string> text(std::string_view name, std::size_t maxBytes,
+                                                  bool required, std::string& error) const;
+
+    /// An unsigned decimal parameter (digits only, no sign, no spaces) not above `max`.
+    [[nodiscard]] std::optional<std::uint64_t>
+    unsignedNumber(std::string_view name, std::uint64_t max, std::string& error) const;
+
+    /// A finite decimal number ("61.250000", "-3", "1e2" are all numbers; "nan", "inf", hex and
+    /// trailing garbage are not).
+    [[nodiscard]] std::optional<double> realNumber(std::string_view name, std::string& error) const;
+
+    /// A JSON array of ids as the game sends them ("[12,40]\n", "[\"abc\"]", "[]"): each element
+    /// a number or a string of letters, digits, "_", "-" and "." of at most 64 bytes. At most
+    /// `maxIds` elements; repeated ids are dropped, order kept.
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    idList(std::string_view name, std::size_t maxIds, std::string& error) const;
+
+private:
+    std::map<std::string, std::string, std::less<>> m_values;
+};
+
+/// True when `text` is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF)
+/// and holds no control character (below U+0020, or U+007F).
+bool isCleanUtf8(std::string_view text);
+
+} // namespace server

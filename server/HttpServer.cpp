@@ -1,0 +1,174 @@
+#include "HttpServer.h"
+
+#include "GameStore.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace server {
+
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kFormType = "application/x-www-form-urlencoded";
+// A keep-alive connection idle this long is closed, in s.
+constexpr int kKeepAliveSeconds = 5;
+// Requests one keep-alive connection may carry before it is closed.
+constexpr int kKeepAliveRequests = 10000;
+// A client that sends nothing for this long is dropped, in s.
+constexpr int kReadTimeoutSeconds = 10;
+
+// The status of the answer being sent and when its request arrived, for the access log: the
+// logger runs on the thread that handled the request, right after it.
+thread_local int t_answerStatus = 0;
+thread_local std::chrono::steady_clock::time_point t_requestStart;
+
+bool isFormBody(const httplib::Request& request) {
+    std::string type = request.get_header_value("Content-Type");
+    std::string lower;
+    for (char c : type) {
+        lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    const std::string expected = kFormType;
+    return lower.rfind(expected, 0) == 0 &&
+           (lower.size() == expected.size() || lower[expected.size()] == ';' ||
+            lower[expected.size()] == ' ');
+}
+
+void send(httplib::Response& response, const Answer& answer) {
+    response.status = answer.httpStatus;
+    t_answerStatus = answer.status;
+    response.set_content(answer.text(), kJsonType);
+}
+
+} // namespace
+
+HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameService::Clock clock)
+    : m_config(config), m_pool(pool), m_game(config, pool, clock), m_social(config, pool, clock),
+      m_http(std::make_unique<httplib::Server>()) {
+    if (config.accessLog == "-") {
+        m_log = stderr;
+    } else if (config.accessLog != "off") {
+        m_log = std::fopen(config.accessLog.c_str(), "a");
+        m_ownsLog = m_log != nullptr;
+    }
+    const std::size_t threads = static_cast<std::size_t>(config.threads);
+    m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    m_http->set_payload_max_length(config.maxBodyBytes);
+    m_http->set_keep_alive_timeout(kKeepAliveSeconds);
+    m_http->set_keep_alive_max_count(kKeepAliveRequests);
+    m_http->set_read_timeout(kReadTimeoutSeconds, 0);
+    m_http->set_tcp_nodelay(true);
+
+    m_http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        t_requestStart = std::chrono::steady_clock::now();
+        t_answerStatus = 0;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_http->Get("/health", [](const httplib::Request&, httplib::Response& response) {
+        send(response, Answer::success("ok"));
+    });
+    m_http->Get("/health/ready", [this](const httplib::Request&, httplib::Response& response) {
+        try {
+            DatabasePool::Lease lease = m_pool.acquire();
+            GameStore(lease.db()).ping();
+            send(response, Answer::success("ready"));
+        } catch (const DatabaseError&) {
+            send(response, Answer::failure("the store is unavailable", 503));
+        }
+    });
+    m_http->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        const bool game = GameService::handles(request.path);
+        if (!game && !SocialService::handles(request.path)) {
+            send(response, Answer::failure("unknown endpoint", 404));
+            return;
+        }
+        if (!isFormBody(request)) {
+            send(response, Answer::failure("the body must be " + std::string(kFormType), 415));
+            return;
+        }
+        std::string error;
+        std::optional<FormData> form = FormData::parse(request.body, error);
+        if (!form) {
+            send(response, Answer::failure(error));
+            return;
+        }
+        send(response,
+             game ? m_game.handle(request.path, *form) : m_social.handle(request.path, *form));
+    });
+    // Answers httplib makes by itself (a body over the limit, an unknown path or method) get
+    // the same JSON shape as every other refusal.
+    m_http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty()) {
+            return;
+        }
+        std::string message = response.status == 413   ? "the request body is too large"
+                              : response.status == 404 ? "unknown endpoint"
+                                                       : "the request was refused";
+        Answer answer = Answer::failure(message, response.status);
+        t_answerStatus = 0;
+        response.set_content(answer.text(), kJsonType);
+    });
+    m_http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        double milliseconds = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - t_requestStart)
+                                  .count();
+        logRequest(request.method, request.path, response.status, t_answerStatus, milliseconds,
+                   response.body.size(), request.remote_addr);
+    });
+}
+
+HttpServer::~HttpServer() {
+    if (m_ownsLog) {
+        std::fclose(m_log);
+    }
+}
+
+bool HttpServer::bind(std::string& error) {
+    if (m_config.port == 0) {
+        m_port = m_http->bind_to_any_port(m_config.host.c_str());
+    } else {
+        m_port = m_http->bind_to_port(m_config.host.c_str(), m_config.port) ? m_config.port : -1;
+    }
+    if (m_port <= 0) {
+        error = "cannot listen on " + m_config.host + ":" + std::to_string(m_config.port);
+        return false;
+    }
+    return true;
+}
+
+void HttpServer::run() {
+    m_http->listen_after_bind();
+}
+
+void HttpServer::stop() {
+    m_http->stop();
+}
+
+void HttpServer::logRequest(const std::string& method, const std::string& path, int httpStatus,
+                            int status, double milliseconds, std::size_t bytes,
+                            const std::string& remote) {
+    if (!m_log) {
+        return;
+    }
+    // Only the path: bodies carry session ids and tokens, and they never reach the log.
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::string shownPath = path.size() > 120 ? path.substr(0, 120) + "..." : path;
+    for (char& c : shownPath) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    std::lock_guard lock(m_logMutex);
+    std::fprintf(m_log, "%s %s %s %s %d status=%d %.2fms %zuB\n", stamp, remote.c_str(),
+                 method.c_str(), shownPath.c_str(), httpStatus, status, milliseconds, bytes);
+    std::fflush(m_log);
+}
+
+} // namespace server

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "DatabasePool.h"
+#include "GameService.h"
+#include "ServerConfig.h"
+#include "SocialService.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+/// The HTTP side: a thread pool and keep-alive connections in front of the game's endpoints,
+/// the desktop social network and the health checks. Bodies must be form-encoded and no larger
+/// than the configured limit; every refusal is a JSON answer with status 0.
+class HttpServer {
+public:
+    /// Serves with `config`, reading and writing through `pool`, with `clock` for the time in s.
+    HttpServer(const ServerConfig& config, DatabasePool& pool, GameService::Clock clock);
+    ~HttpServer();
+
+    /// Binds the configured address; false with a message in `error` when it cannot.
+    [[nodiscard]] bool bind(std::string& error);
+    /// The bound port (useful with port 0).
+    int port() const { return m_port; }
+    /// Serves until `stop()`; requests in flight when it is called are answered first.
+    void run();
+    /// Makes `run()` return; callable from any thread.
+    void stop();
+
+private:
+    void logRequest(const std::string& method, const std::string& path, int httpStatus, int status,
+                    double milliseconds, std::size_t bytes, const std::string& remote);
+
+    const ServerConfig& m_config;
+    DatabasePool& m_pool;
+    GameService m_game;
+    SocialService m_social;
+    std::unique_ptr<httplib::Server> m_http;
+    int m_port = 0;
+    std::mutex m_logMutex;
+    std::FILE* m_log = nullptr;
+    bool m_ownsLog = false;
+};
+
+} // namespace server

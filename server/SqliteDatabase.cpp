@@ -1,0 +1,128 @@
+#include "SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace server {
+
+namespace {
+
+// Finalises a statement however the function using it ends.
+struct StatementGuard {
+    sqlite3_stmt* statement = nullptr;
+    ~StatementGuard() { sqlite3_finalize(statement); }
+};
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path) : m_path(path) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError("cannot open SQLite database " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+    try {
+        SqlResult mode = run("PRAGMA journal_mode=WAL");
+        if (mode.rows.empty() || !mode.rows[0][0] || *mode.rows[0][0] != "wal") {
+            throw DatabaseError("SQLite database " + path + " cannot use WAL mode");
+        }
+        run("PRAGMA synchronous=FULL");
+        run("PRAGMA foreign_keys=ON");
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(m_db);
+}
+
+SqlResult SqliteDatabase::run(std::string_view sql, const std::vector<SqlValue>& params) {
+    if (!m_db) {
+        throw DatabaseError("SQLite database " + m_path + " is closed");
+    }
+    StatementGuard guard;
+    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &guard.statement,
+                           nullptr) != SQLITE_OK) {
+        throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(m_db));
+    }
+    sqlite3_stmt* statement = guard.statement;
+    // Parameters are named $1..$n; bind each by its name so their order in the text is free.
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        std::string name = "$" + std::to_string(i + 1);
+        int index = sqlite3_bind_parameter_index(statement, name.c_str());
+        if (index == 0) {
+            continue;
+        }
+        int rc = SQLITE_OK;
+        const SqlValue& value = params[i];
+        if (std::holds_alternative<std::int64_t>(value)) {
+            rc = sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value));
+        } else if (std::holds_alternative<double>(value)) {
+            rc = sqlite3_bind_double(statement, index, std::get<double>(value));
+        } else if (std::holds_alternative<std::string>(value)) {
+            const std::string& text = std::get<std::string>(value);
+            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_null(statement, index);
+        }
+        if (rc != SQLITE_OK) {
+            throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(m_db));
+        }
+    }
+    SqlResult result;
+    const int columns = sqlite3_column_count(statement);
+    while (true) {
+        int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            SqlRow row;
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+                    row.emplace_back(std::nullopt);
+                } else {
+                    const auto* text =
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                    row.emplace_back(std::string(
+                        text, static_cast<std::size_t>(sqlite3_column_bytes(statement, c))));
+                }
+            }
+            result.rows.push_back(std::move(row));
+        } else if (rc == SQLITE_DONE) {
+            break;
+        } else {
+            throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(m_db));
+        }
+    }
+    result.changedRows = sqlite3_changes64(m_db);
+    return result;
+}
+
+void SqliteDatabase::begin(bool forWriting) {
+    run(forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+void SqliteDatabase::commit() {
+    run("COMMIT");
+}
+
+void SqliteDatabase::rollback() noexcept {
+    if (m_db && !sqlite3_get_autocommit(m_db)) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+// The write lock of BEGIN IMMEDIATE already keeps a second process out while it migrates.
+void SqliteDatabase::lockSchema() {}
+
+void SqliteDatabase::unlockSchema() {}
+
+} // namespace server
