@@ -24,9 +24,10 @@ function(velorak_warnings target)
   endif()
 endfunction()
 
-# velorak_library(NAME DIR [DEPS ...]): a static library from every .cpp under DIR.
+# velorak_library(NAME DIRS dir... [DEPS ...] [PRIVATE_DEPS ...]): a static library from every
+# .cpp under the DIRS; DEPS are linked publicly, PRIVATE_DEPS only for its own code.
 function(velorak_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -42,7 +43,7 @@ function(velorak_library name)
   add_library(${name} STATIC ${sources})
   velorak_warnings(${name})
   target_include_directories(${name} PUBLIC ${ARG_DIRS} ${VELORAK_GENERATED_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # velorak_test(MODULE [DEPS ...] [LABELS ...]): one GoogleTest executable from tests/MODULE/*.cpp,

@@ -1,19 +1,16 @@
 #pragma once
 
 #include "engine/Sprite.h"
+#include "engine/TextLayout.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-/// Where the lines of a label sit across its box.
-enum class TextHAlignment : std::uint8_t { Left, Center, Right };
-/// Where the block of lines sits up and down its box.
-enum class TextVAlignment : std::uint8_t { Top, Center, Bottom };
-
-/// Text in a system font, drawn as one sprite quad over a texture the label renders itself.
+/// Text in a system font, drawn as one sprite quad over a texture the label renders itself. The
+/// layout is the engine's own (TextLayout); fonts are found by the current FontLocator and drawn
+/// by the current FontRasterizer.
 ///
 /// Font names: "Helvetica-Bold" is DejaVu Sans Bold and "Helvetica" is DejaVu Sans (other names
 /// fall back to one of the two, bold when the name says so); a name ending in ".ttf", ".ttc" or

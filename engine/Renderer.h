@@ -60,6 +60,9 @@ public:
                                           std::vector<std::uint8_t>& rgba) = 0;
     /// Forgets every GPU object (after a lost context): textures upload again when next drawn.
     virtual void invalidateDeviceObjects() {}
+    /// False for a renderer that never looks at pixels (the null renderer): picture files loaded
+    /// while it is current take their size from the file's header and are not decoded.
+    virtual bool drawsPixels() const { return true; }
 
     const RenderStats& stats() const { return m_stats; }
 
@@ -85,6 +88,7 @@ public:
     void endFrame() override;
     [[nodiscard]] bool readPixels(int& width, int& height,
                                   std::vector<std::uint8_t>& rgba) override;
+    bool drawsPixels() const override { return false; }
 
 private:
     bool m_batchOpen = false;

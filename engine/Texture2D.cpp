@@ -1,110 +1,80 @@
 #include "engine/Texture2D.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "engine/ImageCodec.h"
+#include "engine/Platform.h"
 
-#include <cstdio>
-#include <limits>
-#include <memory>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 
-namespace {
-
-// Pictures larger than this on a side are refused: no texture of the game comes near it, and a
-// broken header must not make us allocate gigabytes.
-constexpr int kMaxImageSide = 16384;
-
-Image fromSurface(SDL_Surface* decoded) {
-    Image image;
-    if (decoded == nullptr) {
-        return image;
-    }
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> source(decoded, &SDL_FreeSurface);
-    if (source->w <= 0 || source->h <= 0 || source->w > kMaxImageSide ||
-        source->h > kMaxImageSide) {
-        return image;
-    }
-    // RGBA32 is R, G, B, A in memory order on every machine.
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgba(
-        SDL_ConvertSurfaceFormat(source.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-    if (!rgba) {
-        return image;
-    }
-    if (SDL_LockSurface(rgba.get()) != 0) {
-        return image;
-    }
-    image.width = rgba->w;
-    image.height = rgba->h;
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
-    image.pixels.resize(rowBytes * static_cast<std::size_t>(image.height));
-    const auto* rows = static_cast<const std::uint8_t*>(rgba->pixels);
-    for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* in = rows + static_cast<std::size_t>(y) * rgba->pitch;
-        std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (std::size_t x = 0; x < rowBytes; x += 4) {
-            const unsigned alpha = in[x + 3];
-            for (int c = 0; c < 3; ++c) {
-                out[x + c] = static_cast<std::uint8_t>((in[x + c] * alpha + 127) / 255);
-            }
-            out[x + 3] = static_cast<std::uint8_t>(alpha);
-        }
-    }
-    SDL_UnlockSurface(rgba.get());
-    return image;
-}
-
-} // namespace
-
 Image Image::load(const std::string& fullPath) {
-    SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb");
-    if (file == nullptr) {
+    std::ifstream file(fullPath, std::ios::binary);
+    if (!file) {
         return {};
     }
-    return fromSurface(IMG_Load_RW(file, 1));
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        return {};
+    }
+    return decode(bytes.data(), bytes.size());
 }
 
 Image Image::decode(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size == 0 ||
-        size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    // The header is checked first, so a broken or huge one costs no allocation.
+    const std::optional<ImageSize> stated = readImageSize(data, size);
+    if (!stated) {
         return {};
     }
-    SDL_RWops* memory = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (memory == nullptr) {
+    Image image = ImageCodec::current().decode(data, size);
+    if (image.width != stated->width || image.height != stated->height ||
+        image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) * 4) {
         return {};
     }
-    return fromSurface(IMG_Load_RW(memory, 1));
+    return image;
 }
 
 bool Image::savePng(const std::string& fullPath) const {
     if (empty() || pixels.size() < static_cast<std::size_t>(width) * height * 4) {
         return false;
     }
-    // PNG stores straight alpha.
-    std::vector<std::uint8_t> straight(
-        pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(width) * height * 4);
-    for (std::size_t i = 0; i < straight.size(); i += 4) {
-        const unsigned alpha = straight[i + 3];
-        for (int c = 0; c < 3; ++c) {
-            const unsigned value = alpha == 0 ? 0 : (straight[i + c] * 255u + alpha / 2) / alpha;
-            straight[i + c] = static_cast<std::uint8_t>(value > 255 ? 255 : value);
-        }
-    }
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
-        SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), width, height, 32, width * 4,
-                                           SDL_PIXELFORMAT_RGBA32),
-        &SDL_FreeSurface);
-    if (!surface) {
-        return false;
-    }
-    return IMG_SavePNG(surface.get(), fullPath.c_str()) == 0;
+    return ImageCodec::current().savePng(*this, fullPath);
 }
 
 Texture2D* Texture2D::createWithImage(Image image, const std::string& path) {
     auto* texture = new Texture2D;
+    texture->m_width = image.width;
+    texture->m_height = image.height;
     texture->m_image = std::move(image);
     texture->m_path = path;
     return autoreleased(texture);
+}
+
+Texture2D* Texture2D::createWithFile(const std::string& fullPath, ImageSize size) {
+    auto* texture = new Texture2D;
+    texture->m_width = size.width;
+    texture->m_height = size.height;
+    texture->m_path = fullPath;
+    texture->m_decoded.store(false);
+    return autoreleased(texture);
+}
+
+const Image& Texture2D::getImage() const {
+    if (!m_decoded.load()) {
+        std::lock_guard<std::mutex> lock(m_decodeMutex);
+        if (!m_decoded.load()) {
+            Image image = Image::load(m_path);
+            if (image.width != m_width || image.height != m_height) {
+                log("Texture \"%s\" cannot be decoded as the %d×%d picture its header states",
+                    m_path.c_str(), m_width, m_height);
+                image = Image();
+            }
+            m_image = std::move(image);
+            m_decoded.store(true);
+        }
+    }
+    return m_image;
 }
 
 Texture2D::~Texture2D() {

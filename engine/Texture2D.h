@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/Geometry.h"
+#include "engine/ImageHeader.h"
 #include "engine/Ref.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,12 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> pixels; ///< width × height × 4 bytes
 
-    /// Decodes a PNG or JPEG file (SDL2_image; needs no video device). Empty image on failure.
+    /// Decodes a PNG or JPEG file through the current image codec. Empty image on failure.
     static Image load(const std::string& fullPath);
-    /// Decodes a PNG or JPEG held in memory.
+    /// Decodes a PNG or JPEG held in memory through the current image codec.
     static Image decode(const std::uint8_t* data, std::size_t size);
-    /// Writes the picture as PNG (un-premultiplying alpha); false on failure.
+    /// Writes the picture as PNG (un-premultiplying alpha) through the current image codec;
+    /// false on failure.
     [[nodiscard]] bool savePng(const std::string& fullPath) const;
     bool empty() const { return width <= 0 || height <= 0; }
 };
@@ -37,16 +40,22 @@ class Texture2D : public Ref {
 public:
     /// A texture over decoded pixels (premultiplied). `path` names it in logs and the cache.
     static Texture2D* createWithImage(Image image, const std::string& path = {});
+    /// A texture of a picture file whose size its header gave: the pixels are decoded the first
+    /// time they are asked for, so a run that never draws (the null renderer) never decodes.
+    static Texture2D* createWithFile(const std::string& fullPath, ImageSize size);
 
     /// Full path the texture was loaded from (empty for generated textures).
     const std::string& getPath() const { return m_path; }
     /// Size in pixels.
-    int getPixelsWide() const { return m_image.width; }
-    int getPixelsHigh() const { return m_image.height; }
+    int getPixelsWide() const { return m_width; }
+    int getPixelsHigh() const { return m_height; }
     /// Size in points (equals pixels: the game's art is made at design scale).
-    Size getContentSize() const { return {float(m_image.width), float(m_image.height)}; }
-    /// The decoded pixels (kept for uploads after a lost GL context and for tests).
-    const Image& getImage() const { return m_image; }
+    Size getContentSize() const { return {float(m_width), float(m_height)}; }
+    /// The decoded pixels (kept for uploads after a lost GL context and for tests); a texture
+    /// made from a file decodes them here on the first call (empty when that fails).
+    const Image& getImage() const;
+    /// False while a texture made from a file has not decoded its pixels yet.
+    bool isDecoded() const { return m_decoded.load(); }
 
     void setWrap(TextureWrap s, TextureWrap t) {
         m_wrapS = s;
@@ -81,7 +90,12 @@ protected:
     ~Texture2D() override;
 
 private:
-    Image m_image;
+    // Decoded on demand for textures made from a file; guarded by m_decodeMutex until then.
+    mutable Image m_image;
+    mutable std::atomic<bool> m_decoded{true};
+    mutable std::mutex m_decodeMutex;
+    int m_width = 0;
+    int m_height = 0;
     std::string m_path;
     TextureWrap m_wrapS = TextureWrap::ClampToEdge;
     TextureWrap m_wrapT = TextureWrap::ClampToEdge;

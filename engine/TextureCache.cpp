@@ -1,9 +1,41 @@
 #include "engine/TextureCache.h"
 
 #include "engine/FileUtils.h"
+#include "engine/ImageHeader.h"
 #include "engine/Platform.h"
+#include "engine/Renderer.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace engine {
+
+namespace {
+
+// Where a picture file states its size: a PNG's is in its first 24 bytes, a JPEG's after its
+// metadata segments, which in the game's files end well before this.
+constexpr std::size_t kHeaderReadBytes = 64 * 1024;
+
+// The size a picture file's header states, read without decoding.
+std::optional<ImageSize> headerSize(const std::string& fullPath) {
+    std::ifstream file(fullPath, std::ios::binary);
+    std::vector<std::uint8_t> bytes(kHeaderReadBytes);
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(file.gcount()));
+    std::optional<ImageSize> size = readImageSize(bytes.data(), bytes.size());
+    if (!size && bytes.size() == kHeaderReadBytes) {
+        // A JPEG with long metadata: read on to its frame header.
+        std::vector<std::uint8_t> rest{std::istreambuf_iterator<char>(file),
+                                       std::istreambuf_iterator<char>()};
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        size = readImageSize(bytes.data(), bytes.size());
+    }
+    return size;
+}
+
+} // namespace
 
 TextureCache* TextureCache::getInstance() {
     // Lives for the run and is never destroyed: releasing textures during static destruction
@@ -25,12 +57,24 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("Texture \"%s\" not found (looked for \"%s\")", path.c_str(), fullPath.c_str());
         return nullptr;
     }
-    Image image = Image::load(fullPath);
-    if (image.empty()) {
-        log("Texture \"%s\" is not a picture that can be decoded", fullPath.c_str());
-        return nullptr;
+    Texture2D* texture = nullptr;
+    if (Renderer::current().drawsPixels()) {
+        Image image = Image::load(fullPath);
+        if (image.empty()) {
+            log("Texture \"%s\" is not a picture that can be decoded", fullPath.c_str());
+            return nullptr;
+        }
+        texture = Texture2D::createWithImage(std::move(image), fullPath);
+    } else {
+        // Nothing is drawn: the header's size is all the game needs (sprite rectangles), and
+        // the pixels are decoded only if someone asks for them.
+        const std::optional<ImageSize> size = headerSize(fullPath);
+        if (!size) {
+            log("Texture \"%s\" is not a PNG or JPEG picture", fullPath.c_str());
+            return nullptr;
+        }
+        texture = Texture2D::createWithFile(fullPath, *size);
     }
-    Texture2D* texture = Texture2D::createWithImage(std::move(image), fullPath);
     texture->retain();
     m_textures.emplace(fullPath, texture);
     return texture;

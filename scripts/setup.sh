@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-14-dev git
   # libraries
   libbox2d-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev libplist-dev libsqlite3-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
   libegl-dev libgles-dev libegl1-mesa libgles2-mesa libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts for system-font labels (Latin and CJK)

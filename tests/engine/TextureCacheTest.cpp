@@ -2,11 +2,15 @@
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
 #include "engine/Ref.h"
+#include "engine/Renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +110,66 @@ TEST_F(TextureCacheTest, MissingOrUndecodablePicturesGiveNullAndALogLine) {
         }
     }
     EXPECT_EQ(cache->size(), 0u);
+}
+
+// The null renderer with pixels: what a window or an offscreen picture draws through.
+class PixelRenderer : public engine::NullRenderer {
+public:
+    bool drawsPixels() const override { return true; }
+};
+
+TEST_F(TextureCacheTest, WithoutPixelsToDrawPicturesAreSizedFromTheirHeaderAndDecodedOnDemand) {
+    const std::string png = (root / "scene/sample.png").string();
+    ASSERT_TRUE(samplePicture().savePng(png));
+    const fs::path jpeg = fs::path(VELORAK_SOURCE_DIR) / "tests/engine/pictures/red-5x3.jpg";
+    // A valid header over broken pixel data.
+    std::string bytes;
+    {
+        std::ifstream in(png, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(root / "scene/cut.png", std::ios::binary) << bytes.substr(0, 40);
+    const std::string cut = (root / "scene/cut.png").string();
+
+    PixelRenderer pixels;
+    struct Case {
+        const char* name;
+        std::string path;
+        engine::Renderer* renderer; // nullptr: the built-in null renderer
+        int width, height;
+        bool loads, decodedAtLoad, decodes;
+    };
+    const std::vector<Case> cases = {
+        {"png, nothing drawn", png, nullptr, 3, 2, true, false, true},
+        {"jpeg, nothing drawn", jpeg.string(), nullptr, 5, 3, true, false, true},
+        {"png, drawn", png, &pixels, 3, 2, true, true, true},
+        {"jpeg, drawn", jpeg.string(), &pixels, 5, 3, true, true, true},
+        {"cut png, nothing drawn: sized, empty when asked", cut, nullptr, 3, 2, true, false, false},
+        {"cut png, drawn: refused at load", cut, &pixels, 0, 0, false, false, false},
+    };
+    TextureCache* cache = TextureCache::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Renderer::setCurrent(c.renderer);
+        m_platform.clearRecords();
+        engine::Texture2D* texture = cache->addImage(c.path);
+        ASSERT_EQ(texture != nullptr, c.loads);
+        if (texture != nullptr) {
+            EXPECT_EQ(texture->getContentSize(), engine::Size(float(c.width), float(c.height)));
+            EXPECT_EQ(texture->isDecoded(), c.decodedAtLoad);
+            const Image& image = texture->getImage();
+            EXPECT_TRUE(texture->isDecoded());
+            EXPECT_EQ(image.empty(), !c.decodes);
+            if (c.decodes) {
+                EXPECT_EQ(image.width, c.width);
+                EXPECT_EQ(image.pixels.size(), std::size_t(c.width * c.height * 4));
+            } else {
+                EXPECT_FALSE(m_platform.logLines().empty());
+            }
+        }
+        cache->removeAllTextures();
+    }
+    engine::Renderer::setCurrent(nullptr);
 }
 
 TEST_F(TextureCacheTest, InMemoryPicturesAreCachedUnderTheirKey) {

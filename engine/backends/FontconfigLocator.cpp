@@ -1,0 +1,84 @@
+#include "engine/backends/FontconfigLocator.h"
+
+#include "engine/Platform.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <strings.h>
+
+namespace engine {
+
+namespace {
+
+struct FontRequest {
+    const char* family;
+    bool bold;
+    const char* package; // the Debian package that installs it
+};
+
+FontRequest requestFor(SystemFont font) {
+    switch (font) {
+    case SystemFont::SansBold:
+        return {"DejaVu Sans", true, "fonts-dejavu-core"};
+    case SystemFont::CJK:
+        return {"WenQuanYi Micro Hei", false, "fonts-wqy-microhei"};
+    case SystemFont::Sans:
+        break;
+    }
+    return {"DejaVu Sans", false, "fonts-dejavu-core"};
+}
+
+using PatternPtr = std::unique_ptr<FcPattern, void (*)(FcPattern*)>;
+
+std::string matchFile(const FontRequest& request) {
+    if (FcInit() == FcFalse) {
+        log("Label: fontconfig could not start; install fontconfig and %s", request.package);
+        return {};
+    }
+    PatternPtr pattern(FcPatternCreate(), &FcPatternDestroy);
+    if (!pattern) {
+        return {};
+    }
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT,
+                        request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch ||
+        file == nullptr) {
+        log("Label: no font file for %s%s; install %s", request.family, request.bold ? " Bold" : "",
+            request.package);
+        return {};
+    }
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
+        family == nullptr ||
+        strcasecmp(reinterpret_cast<const char*>(family), request.family) != 0) {
+        log("Label: %s%s is not installed, drawing with \"%s\" instead; install %s", request.family,
+            request.bold ? " Bold" : "", reinterpret_cast<const char*>(file), request.package);
+    }
+    return reinterpret_cast<const char*>(file);
+}
+
+} // namespace
+
+std::string FontconfigLocator::fontFile(SystemFont font) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (const auto found = m_found.find(font); found != m_found.end()) {
+        return found->second;
+    }
+    // Failures are remembered too, so a missing font is reported once.
+    return m_found.emplace(font, matchFile(requestFor(font))).first->second;
+}
+
+FontLocator& FontLocator::builtIn() {
+    static FontconfigLocator* const locator = new FontconfigLocator;
+    return *locator;
+}
+
+} // namespace engine
