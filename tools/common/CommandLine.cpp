@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 CommandLine::CommandLine(std::string tool, std::string help)
@@ -15,6 +16,10 @@ void CommandLine::flag(std::string name, bool* target, std::string alias) {
 
 void CommandLine::text(std::string name, std::string* target, std::string alias) {
     m_options.push_back({std::move(name), std::move(alias), Kind::Text, target});
+}
+
+void CommandLine::directory(std::string name, std::string* target) {
+    m_options.push_back({std::move(name), {}, Kind::Directory, target});
 }
 
 void CommandLine::number(std::string name, NumberRange range, int* target) {
@@ -44,6 +49,9 @@ std::optional<int> CommandLine::parse(int argc, const char* const* argv) {
         const std::string argument = argv[at];
         const bool looksLikeOption = argument.size() > 1 && argument[0] == '-';
         if (optionsEnded || !looksLikeOption) {
+            if (m_optionsOnly) {
+                return usageError("unexpected argument \"" + argument + "\"");
+            }
             m_words.push_back(argument);
             continue;
         }
@@ -70,7 +78,15 @@ std::optional<int> CommandLine::parse(int argc, const char* const* argv) {
             return usageError(argument + " needs a value");
         }
         const std::string value = argv[++at];
-        if (option->kind == Kind::Text) {
+        if (option->kind == Kind::Directory) {
+            std::error_code error;
+            if (!std::filesystem::is_directory(value, error)) {
+                return usageError(argument + " " + value + ": " +
+                                  (std::filesystem::exists(value, error) ? "not a directory"
+                                                                         : "no such directory"));
+            }
+        }
+        if (option->kind == Kind::Text || option->kind == Kind::Directory) {
             *static_cast<std::string*>(option->target) = value;
             continue;
         }

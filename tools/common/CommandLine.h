@@ -37,9 +37,14 @@ public:
     void flag(std::string name, bool* target, std::string alias = {});
     /// An option with a text value.
     void text(std::string name, std::string* target, std::string alias = {});
+    /// An option naming a directory that must exist.
+    void directory(std::string name, std::string* target);
     /// An option with a whole number in `range` (decimal, no spaces).
     void number(std::string name, NumberRange range, int* target);
     void number(std::string name, NumberRange range, std::optional<int>* target);
+
+    /// The tool takes options only: any other argument is bad usage.
+    void optionsOnly() { m_optionsOnly = true; }
 
     /// Reads the arguments. An exit status when the tool is to stop now: 0 after the help was
     /// printed, kExitUsage after a bad argument was reported. nullopt when it is to run.
@@ -65,7 +70,7 @@ public:
     static std::string describe(NumberRange range);
 
 private:
-    enum class Kind { Flag, Text, Number, OptionalNumber };
+    enum class Kind { Flag, Text, Directory, Number, OptionalNumber };
     struct Option {
         std::string name;
         std::string alias;
@@ -81,4 +86,5 @@ private:
     std::vector<Option> m_options;
     std::vector<std::string> m_words;
     std::vector<std::string> m_given;
+    bool m_optionsOnly = false;
 };

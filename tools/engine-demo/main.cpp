@@ -80,11 +80,9 @@ int main(int argc, char** argv) {
     int frames = kDefaultFrames;
     CommandLine args("velorak-engine-demo", kHelp);
     args.number("--frames", {0, 1000000}, &frames);
+    args.optionsOnly();
     if (const std::optional<int> status = args.parse(argc, argv)) {
         return *status;
-    }
-    if (!args.words().empty()) {
-        return args.usageError("unexpected argument \"" + args.words().front() + "\"");
     }
 
     // Set-up: a headless platform with a 960 × 640 window (480 × 320 design units).

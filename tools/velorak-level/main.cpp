@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     std::string resources;
     std::optional<int> scene;
     int height = kDefaultRenderHeight;
-    args.text("--resources", &resources);
+    args.directory("--resources", &resources);
     args.number("--scene", {0, kCNSceneAmount - 1}, &scene);
     args.number("--height", {LevelPicture::kMinFittedSide, LevelPicture::kMaxHeight}, &height);
     if (const std::optional<int> status = args.parse(argc, argv)) {

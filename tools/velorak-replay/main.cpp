@@ -309,7 +309,7 @@ int main(int argc, char** argv) {
     args.text("--level-file", &request.levelFile);
     args.text("--output", &request.output, "-o");
     args.number("--width", {LevelPicture::kMinWidth, LevelPicture::kMaxWidth}, &request.width);
-    args.text("--resources", &resources);
+    args.directory("--resources", &resources);
     if (const std::optional<int> status = args.parse(argc, argv)) {
         return *status;
     }

@@ -35,7 +35,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,17 +151,15 @@ std::optional<int> parseRequest(CommandLine& args, int argc, char** argv, RideRe
     args.text("--save-inputs", &request.saveInputs);
     args.text("--data", &request.data);
     args.text("--record", &request.record);
-    args.text("--resources", &request.resources);
+    args.directory("--resources", &request.resources);
     args.text("--fit-table", &request.fitTable);
-    args.text("--solutions", &request.solutions);
+    args.directory("--solutions", &request.solutions);
     args.flag("--autopilot", &request.autopilot);
     args.flag("--fastest", &request.fastest);
     args.flag("--quiet", &request.quiet);
+    args.optionsOnly();
     if (const std::optional<int> status = args.parse(argc, argv)) {
         return status;
-    }
-    if (!args.words().empty()) {
-        return args.usageError("unexpected argument \"" + args.words().front() + "\"");
     }
     if (!request.data.empty()) {
         if (const std::optional<std::string> problem = ToolFiles::prepareDirectory(request.data)) {
@@ -181,10 +178,6 @@ std::optional<int> parseRequest(CommandLine& args, int argc, char** argv, RideRe
     if (!request.fitTable.empty()) {
         if (request.solutions.empty()) {
             return args.usageError("--fit-table needs --solutions DIR");
-        }
-        std::error_code error;
-        if (!std::filesystem::is_directory(request.solutions, error)) {
-            return args.usageError("--solutions " + request.solutions + ": not a directory");
         }
         return std::nullopt;
     }

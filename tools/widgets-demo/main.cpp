@@ -132,11 +132,9 @@ void frames(int count) {
 
 int main(int argc, char** argv) {
     CommandLine args("velorak-widgets-demo", kHelp);
+    args.optionsOnly();
     if (const std::optional<int> status = args.parse(argc, argv)) {
         return *status;
-    }
-    if (!args.words().empty()) {
-        return args.usageError("unexpected argument \"" + args.words().front() + "\"");
     }
 
     // Set-up: headless platform and renderer, one scene with the demo screen.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ bool sameGame(const BKDataGame& a, const BKDataGame& b) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Platform::setCurrent(&platform());
     SHSupports::SHCacheManager::shareManager()->setCachePath(platform().writableDirectory());
+    // The directory goes with the run.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(platform().writableDirectory(), ignored);
+    });
     return 0;
 }
 
