@@ -35,6 +35,7 @@ constexpr const char* kSoundSwitchKey = "SANDBOX_SETTING_SOUND";
 constexpr const char* kMusicSwitchKey = "SANDBOX_SETTING_MUSIC";
 constexpr const char* kSkipSecondsKey = "SANDBOX_SKIP_SECONDS";
 constexpr const char* kSkipCountKey = "SANDBOX_SKIP_COUNT";
+constexpr const char* kUnsavedSettingsText = "Saved progress cannot be opened";
 // The host never uses the trailing value of a local notification; the game always passes 1.
 constexpr int kNotificationFlags = 1;
 
@@ -118,6 +119,12 @@ bool MXApplication::applicationDidFinishLaunching() {
 
     // 9. The music's own volume is the music switch's business.
     engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
+    if (!settings->isOpen()) {
+        // Held by another program past the wait, or unreadable: this run goes on with default
+        // settings and keeps nothing of them, which the player must hear about once.
+        engine::Platform::current().showMessageBox(localised("Notification"),
+                                                   localised(kUnsavedSettingsText));
+    }
     sound.setEffectsVolume(settings->getBoolForKey(kSoundSwitchKey, true) ? 1.0f : 0.0f);
 
     // 10.
@@ -155,7 +162,9 @@ engine::Scene* MXApplication::firstScene() {
 
 void MXApplication::seedSkips() {
     engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
-    if (settings->getIntegerForKey(kSkipSecondsKey, 0) != 0) {
+    // A store that could not be opened says 0 for a timer that may well be running: seeding
+    // it now would plan a reminder out of step with the stored one.
+    if (!settings->isOpen() || settings->getIntegerForKey(kSkipSecondsKey, 0) != 0) {
         return;
     }
     const auto now = static_cast<long long>(engine::Platform::current().now());

@@ -4,7 +4,9 @@
 
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -386,8 +388,65 @@ bool FileUtils::writeStringToFile(std::string_view data, const std::string& full
     return true;
 }
 
+namespace {
+
+// "NAME.tmp-XXXXXX": the name mkstemp makes of the pattern the atomic writer gives it.
+bool isAtomicWriteTemporary(const std::string& name) {
+    static constexpr std::string_view kMarker = ".tmp-";
+    constexpr std::size_t kRandomLength = 6;
+    if (name.size() < kMarker.size() + kRandomLength + 1) {
+        return false;
+    }
+    const std::size_t marker = name.size() - kRandomLength - kMarker.size();
+    if (name.compare(marker, kMarker.size(), kMarker) != 0) {
+        return false;
+    }
+    for (std::size_t i = name.size() - kRandomLength; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!std::isalnum(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void removeStaleTemporaryFiles(const std::string& directory) {
+    std::error_code error;
+    fs::directory_iterator entries(directory, error);
+    if (error) {
+        return; // not there yet: nothing was left in it
+    }
+    const auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code ignored;
+        if (!isAtomicWriteTemporary(entry.path().filename().string()) ||
+            !entry.is_regular_file(ignored) || entry.is_symlink(ignored)) {
+            continue;
+        }
+        const auto modified = entry.last_write_time(ignored);
+        if (ignored || now - modified < std::chrono::seconds(FileUtils::kStaleTemporarySeconds)) {
+            continue;
+        }
+        if (fs::remove(entry.path(), ignored)) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        log("Removed %d temporary file(s) left in \"%s\" by interrupted writes", removed,
+            directory.c_str());
+    }
+}
+
+} // namespace
+
 std::string FileUtils::getWritablePath() {
-    return withTrailingSlash(Platform::current().writableDirectory());
+    std::string directory = withTrailingSlash(Platform::current().writableDirectory());
+    if (directory != m_tidiedDirectory) {
+        m_tidiedDirectory = directory;
+        removeStaleTemporaryFiles(directory);
+    }
+    return directory;
 }
 
 std::optional<ValueMap> FileUtils::getValueMapFromFile(const std::string& path) {

@@ -38,8 +38,14 @@ public:
     [[nodiscard]] bool writeStringToFile(std::string_view data, const std::string& fullPath,
                                          bool ownerOnly = false);
 
-    /// The platform's writable directory, ending with '/'.
+    /// The platform's writable directory, ending with '/'. The first call for a directory
+    /// removes the temporary files `writeStringToFile` left there when a writer was killed
+    /// ("NAME.tmp-XXXXXX", untouched for `kStaleTemporarySeconds`); nothing else is touched.
     std::string getWritablePath();
+
+    /// Age after which a temporary file of an atomic write is taken for abandoned, in s: a
+    /// writer that is still alive renames its file within moments.
+    static constexpr int kStaleTemporarySeconds = 60;
 
     /// Property list (XML or binary) whose root is a dictionary; nullopt when missing, broken or
     /// not a dictionary.
@@ -57,6 +63,8 @@ private:
     std::string m_resourceRoot;
     std::string m_resourceDirectory;
     bool m_popupNotify = true;
+    /// Writable directory whose stale temporary files have been removed.
+    std::string m_tidiedDirectory;
 };
 
 } // namespace engine

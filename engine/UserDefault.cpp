@@ -18,8 +18,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kDatabaseName = "UserDefault.sqlite";
-// Milliseconds to wait for another process (the save inspector) that holds the database.
-constexpr int kBusyTimeoutMs = 2000;
 
 /// How a value was set; reads of another kind convert from the text.
 enum class Kind : int { Bool = 1, Integer = 2, Float = 3, Double = 4, String = 5 };
@@ -136,7 +134,7 @@ struct UserDefault::Impl {
     }
 
     // Error code of the first failing step, SQLITE_OK when the store is open and loaded.
-    int open(const std::string& path) {
+    int open(const std::string& path, int lockWaitMs) {
         int code = sqlite3_open_v2(
             path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
             nullptr);
@@ -144,7 +142,7 @@ struct UserDefault::Impl {
             return code;
         }
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, lockWaitMs);
         // Rollback journal with full syncs: a committed flush survives power loss, an
         // interrupted one is rolled back the next time the file is opened.
         code = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
@@ -331,8 +329,9 @@ void UserDefault::purgeSharedUserDefault() {
     g_shared = nullptr;
 }
 
-UserDefault::UserDefault(const std::string& databasePath) : m_impl(new Impl), m_path(databasePath) {
-    int code = m_impl->open(m_path);
+UserDefault::UserDefault(const std::string& databasePath, int lockWaitMs)
+    : m_impl(new Impl), m_path(databasePath) {
+    int code = m_impl->open(m_path, lockWaitMs);
     if (code == SQLITE_OK) {
         return;
     }
@@ -350,7 +349,7 @@ UserDefault::UserDefault(const std::string& databasePath) : m_impl(new Impl), m_
     log("Stored settings: \"%s\" is not a readable settings database (%s)", m_path.c_str(),
         reason.c_str());
     setAside(m_path);
-    code = m_impl->open(m_path);
+    code = m_impl->open(m_path, lockWaitMs);
     if (code != SQLITE_OK) {
         log("Stored settings: cannot create \"%s\" (%s); changes are not saved", m_path.c_str(),
             m_impl->db != nullptr ? sqlite3_errmsg(m_impl->db) : sqlite3_errstr(code));
@@ -452,6 +451,10 @@ void UserDefault::deleteValueForKey(const char* key) {
     }
     m_impl->values.erase(key);
     m_impl->pending[key] = std::nullopt;
+}
+
+bool UserDefault::isOpen() const {
+    return m_impl->db != nullptr;
 }
 
 bool UserDefault::flush() {

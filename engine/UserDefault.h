@@ -9,7 +9,9 @@ namespace engine {
 /// directory. Sets are visible to gets at once; `flush` makes every earlier set durable in one
 /// transaction. A crash at any moment leaves each key with its old or its new value. A corrupt
 /// or unreadable database is set aside (renamed) with a clear log message and the store starts
-/// empty, so every get gives its default; it never crashes the game.
+/// empty, so every get gives its default; it never crashes the game. A database another process
+/// holds locked is waited for (`kLockWaitMs`); if it stays locked the store runs on defaults,
+/// writes nothing and says so through `isOpen`.
 class UserDefault {
 public:
     /// The store of the current platform's writable directory ("UserDefault.sqlite").
@@ -18,8 +20,13 @@ public:
     /// for tests and tools that switch writable directories.
     static void purgeSharedUserDefault();
 
-    /// Opens (creating if needed) a store at a full path.
-    explicit UserDefault(const std::string& databasePath);
+    /// Time the store waits, while opening and flushing, for another process that holds the
+    /// database, in ms.
+    static constexpr int kLockWaitMs = 5000;
+
+    /// Opens (creating if needed) a store at a full path, waiting up to `lockWaitMs` for
+    /// another process that holds it.
+    explicit UserDefault(const std::string& databasePath, int lockWaitMs = kLockWaitMs);
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
@@ -47,6 +54,11 @@ public:
     std::string dumpAsText();
     /// Every key that holds a value, sorted (for the save inspector).
     std::vector<std::string> keys();
+
+    /// False when the database could not be opened (held by another process past the wait,
+    /// unreadable or not creatable): gets give defaults and sets and flushes are kept in memory
+    /// only.
+    bool isOpen() const;
 
     /// Full path of the database file.
     const std::string& getPath() const { return m_path; }

@@ -22,8 +22,17 @@ constexpr const char* kAdTimeKey = "aloneEnterTime";
 constexpr int kSceneZeroOpeningLast = 9;
 constexpr int kSceneZeroLastNormal = 38;
 
+/// Open batches; setters flush only when there are none.
+int g_openBatches = 0;
+
 engine::UserDefault* settings() {
     return engine::UserDefault::sharedUserDefault();
+}
+
+void flushUnlessBatched() {
+    if (g_openBatches == 0) {
+        settings()->flush();
+    }
 }
 
 bool isSceneInRange(int s) {
@@ -51,15 +60,25 @@ std::string sceneKey(int s) {
 
 void setBool(const std::string& key, bool value) {
     settings()->setBoolForKey(key.c_str(), value);
-    settings()->flush();
+    flushUnlessBatched();
 }
 
 void setInteger(const std::string& key, int value) {
     settings()->setIntegerForKey(key.c_str(), value);
-    settings()->flush();
+    flushUnlessBatched();
 }
 
 } // namespace
+
+MXInfo::Batch::Batch() {
+    ++g_openBatches;
+}
+
+MXInfo::Batch::~Batch() {
+    if (--g_openBatches == 0) {
+        settings()->flush();
+    }
+}
 
 #define MX_CHECK_SCENE(s) checkScene(s, __func__, __LINE__)
 #define MX_CHECK_LEVEL(s, l) checkLevel(s, l, __func__, __LINE__)
@@ -151,7 +170,7 @@ std::string MXInfo::getAloneVideoStr(int s, int l) {
 void MXInfo::setAloneVideoStr(int s, int l, const std::string& recording) {
     MX_CHECK_LEVEL(s, l);
     settings()->setStringForKey(levelKey(s, l, "Video").c_str(), recording);
-    settings()->flush();
+    flushUnlessBatched();
 }
 
 bool MXInfo::isFirstPlay(int s, int l) {
@@ -220,7 +239,7 @@ void MXInfo::aloneLoadChartBoost() {
         DDSpread::loadChartBoost();
         store->setIntegerForKey(kAdCountKey, 0);
         store->setDoubleForKey(kAdTimeKey, now);
-        store->flush();
+        flushUnlessBatched();
         return;
     }
     if (!DDSpread::hasCachedInterstitial()) {

@@ -3,10 +3,22 @@
 #include <string>
 
 /// The player's progress through the levels, one stored setting per value (s = scene index
-/// 0 … 3, l = level index within the scene). Every setter flushes the store at once. Indices
-/// outside their range raise the assertion box; the operation then goes on with them.
+/// 0 … 3, l = level index within the scene). Every setter flushes the store at once, unless a
+/// `Batch` is open. Indices outside their range raise the assertion box; the operation then goes
+/// on with them.
 class MXInfo {
 public:
+    /// While a batch lives the setters leave their values unflushed; when the outermost batch
+    /// ends, everything set meanwhile is flushed in one transaction, so a crash keeps all of it
+    /// or none (a finish: recording, best time, record mark, stars and the level it opens).
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
     /// Whether the level is open (its "Lock" key is not set; a missing key reads as open).
     static bool isLevelUnlocked(int s, int l);
     static void unlockLevel(int s, int l);

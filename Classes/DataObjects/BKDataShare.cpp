@@ -277,6 +277,9 @@ void BKDataShare::sendLifeFullNotification(unsigned lives) {
         DDApplication::cancelLocalNotification(kLifeNotificationId);
         return;
     }
+    if (!settings()->isOpen()) {
+        return; // the pace would be the default one, not the player's
+    }
     // The part of the running countdown that has already passed is not taken off.
     const int seconds =
         getSecondsPerLife() * static_cast<int>(BKDefaults::fullLives - lives) + kNotificationMargin;
@@ -367,6 +370,9 @@ void BKDataShare::updateNotification() {
     if (getSkips() >= BKDefaults::maxSkips) {
         DDApplication::cancelLocalNotification(kSkipNotificationId);
         return;
+    }
+    if (!settings()->isOpen()) {
+        return; // the skip timer would be the default one, out of step with the stored one
     }
     const long long sinceGrant = nowSeconds() - lastSkipGrant();
     // A clock that jumped ahead of the timer's last run would give a moment in the past.

@@ -273,9 +273,12 @@ void MXBike::update(float) {
     }
     recordSample();
     if (m_finished) {
+        // The recording saved here and what the race controller scores at the end of the run
+        // go to disk in one flush: a crash keeps all of the finish or none of it.
+        const MXInfo::Batch batch;
         saveFinishedRun();
-    }
-    if (m_finished || m_crashed || m_fellOut) {
+        endRun();
+    } else if (m_crashed || m_fellOut) {
         endRun();
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,48 @@ void expectLevel(const engine::ValueMap& root) {
     EXPECT_EQ(e["angle"].asString(), "12.25");
     EXPECT_TRUE(e["flip"].asBool());
     EXPECT_EQ(level["blob"].asString(), std::string("\0\1\2", 3));
+}
+
+TEST_F(FileUtilsTest, OpeningTheWritableDirectoryRemovesOnlyStaleTemporaryFiles) {
+    const fs::path directory = m_platform.writableDirectory();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    struct Case {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"game.json.tmp-Ab12Cd", true, true},
+        {"0cc175b9c0f1b6a831c399e269772661.tmp-zz09ZZ", true, true},
+        {"device-id.tmp-QWERTY", false, false}, // a writer may still be at it
+        {"game.json", true, false},
+        {"notes.tmp-abc", true, false},
+        {"odd.tmp-ab_cd!", true, false},
+        {"game.json.tmp-Ab12Cd.txt", true, false},
+        {"UserDefault.sqlite.corrupt-1700000000", true, false},
+    };
+    for (const Case& c : cases) {
+        writeFile(directory / c.name, "left behind");
+        if (c.old) {
+            fs::last_write_time(directory / c.name, old);
+        }
+    }
+    fs::create_directories(directory / "folder.tmp-ABCDEF");
+    fs::last_write_time(directory / "folder.tmp-ABCDEF", old);
+
+    EXPECT_EQ(m_files->getWritablePath(), directory.string());
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(directory / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(directory / "folder.tmp-ABCDEF"));
+    ASSERT_EQ(m_platform.logLines().size(), 1u);
+    EXPECT_NE(m_platform.logLines()[0].find("Removed 2 temporary file"), std::string::npos);
+
+    // Once per directory: later calls do not look again.
+    writeFile(directory / "later.tmp-AAAAAA", "");
+    fs::last_write_time(directory / "later.tmp-AAAAAA", old);
+    m_files->getWritablePath();
+    EXPECT_TRUE(fs::exists(directory / "later.tmp-AAAAAA"));
 }
 
 TEST_F(FileUtilsTest, ReadsXmlAndBinaryPropertyLists) {

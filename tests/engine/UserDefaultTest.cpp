@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +169,100 @@ TEST_F(UserDefaultTest, UnreadableLocationRunsOnDefaultsWithoutTouchingFiles) {
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(fs::is_directory(directoryAsDatabase));
     EXPECT_TRUE(asideFiles().empty());
+}
+
+// Another process holding the database: the sqlite3 shell in an exclusive transaction, until
+// release() commits it (or the holder goes out of scope).
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execlp("sqlite3", "sqlite3", path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_input = in[1];
+        const std::string begin = "BEGIN EXCLUSIVE;\nSELECT 'held';\n";
+        char answer[5] = {};
+        m_held = write(m_input, begin.data(), begin.size()) == ssize_t(begin.size()) &&
+                 read(out[0], answer, 4) == 4 && std::string(answer) == "held";
+        close(out[0]);
+    }
+    ~LockHolder() { release(); }
+    bool held() const { return m_held; }
+    void release() {
+        if (m_input >= 0) {
+            const std::string commit = "COMMIT;\n";
+            [[maybe_unused]] const ssize_t written = write(m_input, commit.data(), commit.size());
+            close(m_input);
+            m_input = -1;
+        }
+        if (m_pid > 0) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    bool m_held = false;
+};
+
+TEST_F(UserDefaultTest, LockedDatabaseIsWaitedForThenLeftAloneWhenItStaysLocked) {
+    {
+        UserDefault store(m_path);
+        store.setIntegerForKey("stars", 3);
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(store.isOpen());
+    }
+    const std::string before = readFile(m_path);
+    struct Case {
+        const char* name;
+        int holdMs; // how long the other process keeps the lock
+        int waitMs; // how long the store waits for it
+        bool opens;
+    };
+    const Case cases[] = {
+        {"released while waiting", 300, UserDefault::kLockWaitMs, true},
+        {"held past the wait", 600, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_platform.clearRecords();
+        LockHolder holder(m_path);
+        ASSERT_TRUE(holder.held());
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+            holder.release();
+        });
+        {
+            UserDefault store(m_path, c.waitMs);
+            EXPECT_EQ(store.isOpen(), c.opens);
+            EXPECT_EQ(store.getIntegerForKey("stars"), c.opens ? 3 : 0);
+            EXPECT_EQ(m_platform.logLines().empty(), c.opens);
+            if (!c.opens) {
+                // Nothing is written over the player's file, nor is it set aside.
+                store.setIntegerForKey("stars", 1);
+                EXPECT_FALSE(store.flush());
+            }
+        }
+        releaser.join();
+        EXPECT_EQ(readFile(m_path), before);
+        EXPECT_TRUE(asideFiles().empty());
+    }
 }
 
 // The store under a crash: a child process sets and flushes rounds of values and reports each

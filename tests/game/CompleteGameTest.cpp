@@ -108,6 +108,28 @@ TEST_F(CompleteGameTest, FinishOpensTheNextLevelOfItsTrack) {
     EXPECT_FALSE(MXInfo::isLevelUnlocked(1, 4));
 }
 
+TEST_F(CompleteGameTest, AFinishIsStoredInOneTransaction) {
+    // Level 0-9 opens level 0-10, locked until then.
+    writeLevel(0, 9, flatLevel());
+    openRace(0, 9);
+    std::uint32_t beforeLastFrame = 0;
+    engine::InputDriver::getInstance()->touchDown(1, {360, 160});
+    for (int limit = 600; !ride()->isRideOver() && limit > 0; --limit) {
+        beforeLastFrame = committedWrites();
+        frames(1);
+    }
+    ASSERT_TRUE(ride()->getBike()->isFinished());
+    // Recording, best time, record mark, stars, the next level and the ad count: one commit.
+    EXPECT_EQ(committedWrites(), beforeLastFrame + 1);
+    engine::UserDefault onDisk(settings()->getPath());
+    EXPECT_FALSE(onDisk.getStringForKey("level009Video").empty());
+    EXPECT_EQ(onDisk.getIntegerForKey("level009Time"), ride()->getFrameCount());
+    EXPECT_EQ(onDisk.getIntegerForKey("level009Star"), m_controller->getStars());
+    EXPECT_TRUE(onDisk.getBoolForKey("level009IsBreadRecord"));
+    EXPECT_FALSE(onDisk.getBoolForKey("level010Lock", true));
+    EXPECT_EQ(onDisk.getIntegerForKey("aloneEnterCount"), 1);
+}
+
 TEST_F(CompleteGameTest, UnfinishedGameShowsTheStoredBest) {
     MXInfo::setBestTimeOfLevel(0, 6, 613);
     MXLevelUILayer* controller =

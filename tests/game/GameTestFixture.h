@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +63,16 @@ protected:
     /// Writes a file under the resource root.
     void writeResource(const std::string& name, const std::string& text) const {
         std::ofstream(m_resourceRoot + name, std::ios::binary) << text;
+    }
+
+    /// Write transactions committed to the stored settings' database so far: SQLite's file
+    /// change counter (offset 24 of the header, big-endian), one more per commit.
+    static std::uint32_t committedWrites() {
+        std::ifstream in(settings()->getPath(), std::ios::binary);
+        unsigned char header[28] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 |
+               std::uint32_t(header[26]) << 8 | std::uint32_t(header[27]);
     }
 
     /// Full path of the cache file of a key ("game.json" …).

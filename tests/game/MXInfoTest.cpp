@@ -130,6 +130,38 @@ TEST_F(MXInfoTest, FreshArchiveEdgeCases) {
     EXPECT_EQ(MXInfo::getCompletedLeveOfScene(0), 1);
 }
 
+TEST_F(MXInfoTest, FirstLaunchArchiveIsOneTransaction) {
+    resetSingletons();
+    std::filesystem::remove(m_directory + "UserDefault.sqlite");
+    const std::uint32_t before = committedWrites(); // a new store with its empty table
+    CNInitData();
+    EXPECT_EQ(committedWrites(), before + 1);
+    EXPECT_TRUE(settings()->hasKey("mxArchiveVersion"));
+}
+
+TEST_F(MXInfoTest, BatchedSettersShareOneFlush) {
+    const std::uint32_t before = committedWrites();
+    {
+        const MXInfo::Batch outer;
+        MXInfo::setAloneVideoStr(1, 2, "{}");
+        {
+            const MXInfo::Batch inner;
+            MXInfo::setBestTimeOfLevel(1, 2, 600);
+        }
+        MXInfo::setStarNumOfLevel(1, 2, 3);
+        MXInfo::unlockNextLevel(1, 2);
+        engine::UserDefault onDisk(settings()->getPath());
+        EXPECT_EQ(committedWrites(), before) << "nothing written while a batch is open";
+        EXPECT_EQ(onDisk.getIntegerForKey("level102Star"), 0);
+    }
+    EXPECT_EQ(committedWrites(), before + 1);
+    engine::UserDefault onDisk(settings()->getPath());
+    EXPECT_EQ(onDisk.getStringForKey("level102Video"), "{}");
+    EXPECT_EQ(onDisk.getIntegerForKey("level102Time"), 600);
+    EXPECT_EQ(onDisk.getIntegerForKey("level102Star"), 3);
+    EXPECT_FALSE(onDisk.getBoolForKey("level104Lock", true));
+}
+
 TEST_F(MXInfoTest, SettersAreDurableAtOnce) {
     MXInfo::setStarNumOfLevel(2, 4, 3);
     MXInfo::setAloneVideoStr(2, 4, "{\"recording\":1}");

@@ -188,6 +188,26 @@ TEST_F(MXApplicationTest, StartUpPreparesTheGameAndSeedsTheFirstLaunchOnce) {
     EXPECT_TRUE(m_asserts.empty());
 }
 
+TEST_F(MXApplicationTest, UnopenableSettingsAreToldOnceAndPlanNoRemindersFromDefaults) {
+    // Something the store cannot open where its database belongs (a database held by another
+    // program past the wait ends the same way).
+    fs::create_directories(fs::path(m_platform.writableDirectory()) / "UserDefault.sqlite");
+    launch();
+    ASSERT_FALSE(engine::UserDefault::sharedUserDefault()->isOpen());
+    ASSERT_EQ(m_platform.messageBoxes().size(), 1u);
+    EXPECT_EQ(m_platform.messageBoxes()[0].title, "Notification");
+    EXPECT_EQ(m_platform.messageBoxes()[0].message, "Saved progress cannot be opened");
+    EXPECT_EQ(notificationIds(), std::vector<int>{1}) << "only the come-back reminder";
+
+    // Skips and lives that change during the run plan nothing from the default timers.
+    m_host.clearCalls();
+    BKDataShare::shareData()->increaseSkips(1, false);
+    BKDataShare::shareData()->sendLifeFullNotification(0);
+    frames(120);
+    EXPECT_EQ(m_host.countOf("setLocalNotification"), 0u);
+    EXPECT_EQ(m_platform.messageBoxes().size(), 1u);
+}
+
 TEST_F(MXApplicationTest, SoundAndMusicSwitchesDecideVolumeAndTheBackgroundHandlers) {
     struct Case {
         std::optional<bool> sound;
