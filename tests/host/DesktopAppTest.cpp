@@ -16,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -92,7 +94,8 @@ SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode) {
 }
 
 TEST(DesktopAppTest, QueuedEventsReachTheGameAndTheQuitQuestionEndsTheRun) {
-    const fs::path directory = fs::temp_directory_path() / "velorak-desktop-app-test";
+    const fs::path directory =
+        fs::temp_directory_path() / ("velorak-desktop-app-test-" + std::to_string(getpid()));
     fs::remove_all(directory);
     DesktopOptions options;
     options.width = 480;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -44,7 +45,8 @@ protected:
     void SetUp() override {
         directory = fs::temp_directory_path() /
                     ("velorak-program-" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(getpid())); // checkouts built side by side test at once
         fs::remove_all(directory);
         fs::create_directories(directory);
     }
