@@ -17,7 +17,6 @@
 #include <map>
 #include <string>
 #include <unistd.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
