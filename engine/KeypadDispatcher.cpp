@@ -5,6 +5,9 @@ namespace engine {
 KeypadDelegate::~KeypadDelegate() = default;
 void KeypadDelegate::keyBackClicked() {}
 void KeypadDelegate::keyMenuClicked() {}
+bool KeypadDelegate::isKeypadModal() const {
+    return false;
+}
 
 KeypadDispatcher* KeypadDispatcher::getInstance() {
     static KeypadDispatcher* instance = new KeypadDispatcher;
@@ -12,14 +15,26 @@ KeypadDispatcher* KeypadDispatcher::getInstance() {
 }
 
 bool KeypadDispatcher::dispatchKeypad(KeypadKey key) {
-    const std::size_t called = m_delegates.forEach([key](KeypadDelegate& delegate) {
+    auto deliver = [key](KeypadDelegate& delegate) {
         if (key == KeypadKey::Back) {
             delegate.keyBackClicked();
         } else {
             delegate.keyMenuClicked();
         }
+    };
+    KeypadDelegate* modal = nullptr;
+    m_delegates.forEach([&modal](KeypadDelegate& delegate) {
+        if (delegate.isKeypadModal()) {
+            modal = &delegate;
+        }
     });
-    return called > 0;
+    if (modal != nullptr) {
+        // Kept alive through the call: it may close itself.
+        const RefPtr<Ref> keep(dynamic_cast<Ref*>(modal));
+        deliver(*modal);
+        return true;
+    }
+    return m_delegates.forEach(deliver) > 0;
 }
 
 } // namespace engine

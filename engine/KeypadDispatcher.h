@@ -19,9 +19,13 @@ public:
     virtual void keyBackClicked();
     /// The Menu key was pressed.
     virtual void keyMenuClicked();
+    /// A modal handler (a dialog over a screen) takes the keys alone; false by default.
+    virtual bool isKeypadModal() const;
 };
 
-/// Hands each key press to every registered handler, in the order they registered. Handlers may
+/// Hands each key press to every registered handler, in the order they registered — unless a
+/// modal handler is registered: then only the most recently registered modal handler gets it
+/// (Back closes the top dialog and nothing under it hears the key). Handlers may
 /// be added or removed while a key is delivered: a removed handler is not called again, an added
 /// one first sees the next key. Reference-counted handlers are retained while registered.
 class KeypadDispatcher {

@@ -29,6 +29,10 @@ void GameTest::setDeviceName(const std::string& name) {
     host().setText("getDeviceName", name);
 }
 
+void GameTest::setAppVersion(const std::string& version) {
+    host().setText("getAppVersion", version);
+}
+
 void GameTest::setHasCachedInterstitial(bool cached) {
     host().setFlag("hasCachedInterstitial", cached);
 }

@@ -85,6 +85,8 @@ protected:
     void uninstallHost();
     /// Device name the host reports.
     void setDeviceName(const std::string& name);
+    /// App version the host reports.
+    void setAppVersion(const std::string& version);
     /// Whether the host has an interstitial ad cached.
     void setHasCachedInterstitial(bool cached);
     /// Names of the host calls made so far ("loadChartBoost", "setLocalNotification" …).

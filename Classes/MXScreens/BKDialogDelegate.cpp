@@ -1,0 +1,5 @@
+#include "BKDialogDelegate.h"
+
+BKDialogDelegate::~BKDialogDelegate() = default;
+
+void BKDialogDelegate::dialogWillCloseWithButton(SHUI::SHDialogBase*, int) {}
