@@ -201,6 +201,8 @@ RANGES = {
     "character/p%u_1.png": _riders,
     # MXBike::playEngineSounds picks lrand48() % 2 + 1.
     "hs_acc%d.mp3": lambda code: range(1, 3),
+    # The busy indicator's spinner, "gt_zr12.png" down to "gt_zr1.png".
+    "gt_zr%d.png": lambda code: range(1, 13),
     "%s%04d.png": _animation_frames,
     # Digit frames of the glyph-font sheets (the MXUtility font factories).
     "%u.png": _digits,
