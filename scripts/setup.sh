@@ -11,6 +11,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
   libegl-dev libgles-dev libegl1-mesa libgles2-mesa libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  # loopback HTTP server of the request tests
+  libcpp-httplib-dev
   # fonts for system-font labels (Latin and CJK)
   fonts-dejavu-core fonts-wqy-microhei
   # asset pipeline: SVG art, synthesised sounds, image checks

@@ -381,3 +381,13 @@ void BKDataShare::updateNotification() {
     DDApplication::setLocalNotification(localised("You have just earned a Skip"),
                                         kSkipNotificationId, static_cast<int>(seconds), 1);
 }
+
+bool BKDataShare::isNeedLogin() {
+    return BKDataGame::shareGame()->uid == 0;
+}
+
+void BKDataShare::login() {
+    // The account's login flow goes here: it sends the login through its login interface and
+    // posts kNotificationLoggedIn after the answer. Until then requests that wait for a login
+    // go out when someone posts that notification.
+}

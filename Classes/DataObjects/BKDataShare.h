@@ -2,10 +2,12 @@
 
 #include "BKDataCharacter.h"
 #include "BKDataMoto.h"
+#include "BKDataRcv.h"
 #include "BKDataStage.h"
 
 #include "engine/Ref.h"
 
+#include <string>
 #include <vector>
 
 /// The account singleton: the catalogue of bikes, riders and scenes, and (as the account grows)
@@ -103,6 +105,19 @@ public:
     /// Stored seconds per life from the server.
     static constexpr const char* kSecondsPerLifeKey = "SANDBOX_SECONDS_PER_LIFE";
 
+    // -- Login -------------------------------------------------------------------------------
+
+    /// Posted after every login answer, successful or not, with the login record as object.
+    static constexpr const char* kNotificationLoggedIn = "NOTIFICATION_LOGGED_IN";
+    /// True while the player has no user id (never logged in).
+    static bool isNeedLogin();
+    /// Starts a login unless one is in flight.
+    void login();
+    /// The last login answer (successful or not); its session id goes into every request.
+    const BKDataRcvLogin& getLoginInfo() const { return m_loginInfo; }
+    /// The push-notification device token the host handed over; empty until then.
+    const std::string& getDeviceToken() const { return m_deviceToken; }
+
 protected:
     BKDataShare() = default;
     ~BKDataShare() override = default;
@@ -120,4 +135,6 @@ private:
     std::vector<BKDataCharacter> m_characters;
     unsigned m_incrementSkip = 0;
     bool m_isPlayingGame = false;
+    std::string m_deviceToken;
+    BKDataRcvLogin m_loginInfo;
 };

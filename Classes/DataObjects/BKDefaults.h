@@ -32,6 +32,13 @@ struct BKDefaults {
     /// Ad pacing: minimum seconds between two interstitial ads.
     static constexpr float frozenSwitches = 1.0f;
 
+    /// Connect-phase limit of a game-server request, in seconds.
+    static constexpr unsigned kServerConnectTimeoutSeconds = 10;
+    /// Whole-transfer limit of a game-server request, in seconds.
+    static constexpr unsigned kServerTimeoutSeconds = 30;
+    /// How long a friend-ranking page is answered from the cache, in seconds.
+    static constexpr double kRankingCacheSeconds = 600.0;
+
     /// Number of bikes in the catalogue (ids 1 … 8).
     static constexpr std::size_t kMotoCount = 8;
     /// Number of riders in the catalogue (ids 1 … 6).
