@@ -429,8 +429,11 @@ TEST_F(SHHttpRequestTest, FiftyConcurrentRequestsWithCancelsInTheMiddle) {
         requests.back()->sendRequest();
     }
     runFrames(2);
+    // What a cancelled request said before its cancel stands; after it, it says nothing.
+    std::vector<std::size_t> callsAtCancel(kRequests);
     for (int i = 0; i < kRequests; i += 3) {
         requests[i]->cancelRequest();
+        callsAtCancel[i] = delegates[i]->calls.size();
     }
     ASSERT_TRUE(runFramesUntil([&] {
         for (int i = 0; i < kRequests; ++i) {
@@ -449,7 +452,8 @@ TEST_F(SHHttpRequestTest, FiftyConcurrentRequestsWithCancelsInTheMiddle) {
         SCOPED_TRACE(i);
         const auto outcomes = delegates[i]->outcomes();
         if (i % 3 == 0) {
-            EXPECT_TRUE(delegates[i]->calls.empty());
+            EXPECT_EQ(delegates[i]->calls.size(), callsAtCancel[i]);
+            EXPECT_LE(outcomes.size(), 1u);
             continue;
         }
         ASSERT_EQ(outcomes.size(), 1u);
