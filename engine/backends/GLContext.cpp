@@ -110,6 +110,12 @@ Size GLContext::windowSize() const {
 
 void GLContext::swapBuffers() {
     SDL_GL_SwapWindow(m_window);
+    if (m_headless) {
+        // Nothing shows a headless frame, so nothing makes the driver finish it: without this the
+        // commands of every frame pile up (about a megabyte each with a software driver) until
+        // someone reads pixels back.
+        glFinish();
+    }
 }
 
 bool GLContext::makeCurrent() {

@@ -38,7 +38,8 @@ public:
     Size drawableSizeInPixels() const;
     /// Size of the window in screen coordinates.
     Size windowSize() const;
-    /// Shows the finished frame.
+    /// Shows the finished frame; a headless context waits for the driver to finish it, so no
+    /// frame's work is left queued.
     void swapBuffers();
     /// Makes this context current on the calling thread again.
     [[nodiscard]] bool makeCurrent();

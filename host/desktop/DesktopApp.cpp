@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameChangeFilter.h"
 #include "engine/InputDriver.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -44,6 +45,10 @@ constexpr int kMinimumWindowHeight = 160;
 constexpr int kBackgroundWaitMilliseconds = 100;
 // Behind by more than this, the loop stops trying to catch up and starts counting afresh.
 constexpr std::chrono::milliseconds kMaxLag{250};
+// A vertex nearer than this to where it is on the screen leaves the frame unchanged: a
+// hundred-and-twenty-eighth of a pixel moves an edge's coverage by under 1 %, at most two steps
+// of 255, so a layer that settles by tiny amounts is not redrawn every frame.
+constexpr float kStillFrameTolerancePixels = 1.0f / 128;
 // Levels above the program searched for "Resources" (build/host/desktop/velorak → build/).
 constexpr int kResourceSearchDepth = 3;
 
@@ -161,9 +166,16 @@ bool DesktopApp::setUp() {
         fail("the GL ES 2 renderer could not start: " + m_renderer->lastError());
         return false;
     }
+    // A screenshot draws every frame; a window draws and presents only frames that changed, so
+    // a still screen costs next to nothing.
+    engine::Renderer* drawTarget = m_renderer.get();
+    if (!m_headless) {
+        m_frameFilter = std::make_unique<engine::FrameChangeFilter>(*m_renderer);
+        drawTarget = m_frameFilter.get();
+    }
     m_overlay = std::make_unique<HostOverlay>();
     m_overlayRenderer = std::make_unique<OverlayRenderer>(
-        *m_renderer, [overlay = m_overlay.get()](engine::Renderer& r) { overlay->draw(r); });
+        *drawTarget, [overlay = m_overlay.get()](engine::Renderer& r) { overlay->draw(r); });
     engine::Renderer::setCurrent(m_overlayRenderer.get());
 
     // A screenshot has no use for a sound device (and CI machines have none).
@@ -210,7 +222,7 @@ bool DesktopApp::setUp() {
                 m_quit = true;
             }
         },
-        [this](int, int) { m_renderer->invalidateDeviceObjects(); });
+        [this](int, int) { m_overlayRenderer->invalidateDeviceObjects(); });
     const engine::Size surface = m_context->drawableSizeInPixels();
     DDNative::nativeSurfaceCreated(int(surface.width), int(surface.height));
     return true;
@@ -232,6 +244,7 @@ void DesktopApp::tearDown() {
     m_sound.reset();
     engine::Renderer::setCurrent(nullptr);
     m_overlayRenderer.reset();
+    m_frameFilter.reset();
     m_overlay.reset();
     for (void* controller : m_controllers) {
         SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
@@ -288,6 +301,9 @@ void DesktopApp::openController(int deviceIndex) {
 }
 
 void DesktopApp::redrawStill() {
+    if (m_frameFilter) {
+        m_frameFilter->invalidate();
+    }
     engine::Director* director = engine::Director::getInstance();
     engine::Renderer& renderer = *m_overlayRenderer;
     renderer.beginFrame(director->getWinSize(), director->getClearColor());
@@ -305,6 +321,11 @@ void DesktopApp::handleEvent(const SDL_Event& event) {
         m_quit = true;
         return;
     case SDL_WINDOWEVENT:
+        // Resized, uncovered, restored or moved: what the screen shows may no longer be the
+        // last frame presented.
+        if (m_frameFilter) {
+            m_frameFilter->invalidate();
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             updateGeometry();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && !m_headless &&
@@ -399,6 +420,14 @@ int DesktopApp::run() {
         m_wasModal = modal;
         m_overlay->update(interval);
 
+        if (m_frameFilter) {
+            const float pixelsWide = m_platform->windowSizeInPixels().width;
+            const float designWide = director->getWinSize().width;
+            if (pixelsWide > 0 && designWide > 0) {
+                m_frameFilter->setPositionTolerance(kStillFrameTolerancePixels * designWide /
+                                                    pixelsWide);
+            }
+        }
         director->mainLoop(float(interval));
         ++frame;
         // After the game's own start-up, which plans its notifications afresh.
@@ -412,7 +441,9 @@ int DesktopApp::run() {
                 engine::log("wrote %s after %d frames", m_options.screenshotPath.c_str(), frame);
             }
         }
-        m_renderer->present();
+        if (!m_frameFilter || m_frameFilter->lastFrameChanged()) {
+            m_renderer->present();
+        }
         if (lastFrame || director->isEnded()) {
             break;
         }

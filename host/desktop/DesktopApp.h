@@ -13,6 +13,7 @@
 
 namespace engine {
 class Application;
+class FrameChangeFilter;
 class GLContext;
 class GLES2Renderer;
 class Sound;
@@ -75,6 +76,9 @@ private:
     std::unique_ptr<DesktopPlatform> m_platform;
     std::unique_ptr<engine::GLContext> m_context;
     std::unique_ptr<engine::GLES2Renderer> m_renderer;
+    /// In a window, between the overlay and the GL renderer: unchanged frames are neither drawn
+    /// nor presented again.
+    std::unique_ptr<engine::FrameChangeFilter> m_frameFilter;
     std::unique_ptr<HostOverlay> m_overlay;
     std::unique_ptr<OverlayRenderer> m_overlayRenderer;
     std::unique_ptr<engine::Sound> m_sound;

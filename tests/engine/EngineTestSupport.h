@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -62,9 +64,9 @@ public:
     int poppedScissors = 0;
 };
 
-/// A stage for each test: a null platform with a window of the given pixel size and a writable
-/// directory of the suite's own, the recording renderer installed, and the director reset
-/// before and after.
+/// A stage for each test: a null platform with a window of the given pixel size and a fresh
+/// writable directory (removed afterwards), the recording renderer installed, and the director
+/// reset before and after.
 class EngineTest : public ::testing::Test {
 protected:
     explicit EngineTest(engine::Size windowPixels = {480, 320}) {
@@ -80,13 +82,13 @@ protected:
         engine::AutoreleasePool::current().drain();
         engine::Renderer::setCurrent(nullptr);
         engine::Platform::setCurrent(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_platform.writableDirectory(), ignored);
     }
     /// One frame of the main loop at 60 frames a second.
     void frame() { m_director->mainLoop(1 / 60.0f); }
 
-    engine::NullPlatform m_platform{
-        ::testing::TempDir() + "velorak-" +
-        ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()};
+    engine::NullPlatform m_platform;
     RecordingRenderer m_renderer;
     engine::Director* m_director = engine::Director::getInstance();
 };

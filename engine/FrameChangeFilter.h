@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Texture2D.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+/// Passes a frame on to another renderer only when it differs from the last frame passed on.
+/// A frame is kept as what was submitted (design size, clear colour, every quad, strip and
+/// scissor, each texture with its wrap and filter settings); when the next frame submits the
+/// same, the target sees nothing and `lastFrameChanged` is false, so a host need neither draw
+/// nor present a picture that is already on the screen. The textures of the kept frame are
+/// retained, so a new texture can never pass for an old one at the same address.
+///
+/// Everything is compared exactly but vertex positions, which may be allowed a tolerance: a
+/// layer that creeps by a millionth of a point each frame (a zoom settling) then costs one
+/// redraw whenever it has moved by the tolerance since the frame on the screen, so what is shown
+/// is never further than that from what was submitted.
+///
+/// Whatever the screen shows can also change without the scene changing (a resized, exposed or
+/// restored window, a lost context): call `invalidate`, and the next frame is passed on.
+class FrameChangeFilter : public Renderer {
+public:
+    /// Draws through `target` (not owned; must outlive this filter).
+    explicit FrameChangeFilter(Renderer& target);
+
+    void beginFrame(Size designSize, Color4F clear) override;
+    void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
+                   BlendFunc blend) override;
+    void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                           BlendFunc blend) override;
+    void pushScissor(const Rect& designRect) override;
+    void popScissor() override;
+    /// Passes the frame on when it changed (or after `invalidate`).
+    void endFrame() override;
+    [[nodiscard]] bool readPixels(int& width, int& height,
+                                  std::vector<std::uint8_t>& rgba) override;
+    void invalidateDeviceObjects() override;
+    bool drawsPixels() const override { return m_target.drawsPixels(); }
+
+    /// True when the last ended frame went to the target.
+    bool lastFrameChanged() const { return m_lastFrameChanged; }
+    /// Makes the next frame go to the target whatever it holds.
+    void invalidate() { m_invalid = true; }
+    /// How far, in design units along each axis, a vertex may be from where it was in the frame
+    /// on the screen and still count as unchanged (default 0: exactly).
+    void setPositionTolerance(float designUnits) { m_positionTolerance = designUnits; }
+    float getPositionTolerance() const { return m_positionTolerance; }
+
+private:
+    enum class Kind : std::uint8_t { Quads, Strip, PushScissor, PopScissor };
+    struct Command {
+        Kind kind = Kind::Quads;
+        RefPtr<Texture2D> texture;
+        unsigned textureParameters = 0; // the texture's parameter version when drawn
+        BlendFunc blend;
+        Rect scissor;
+        std::size_t first = 0; // into the frame's quads or strip vertices
+        std::size_t count = 0;
+    };
+    struct Frame {
+        Size designSize;
+        Color4F clear;
+        std::vector<Command> commands;
+        std::vector<Quad> quads;
+        std::vector<Vertex> stripVertices;
+    };
+
+    static bool sameCommand(const Command& a, const Command& b);
+    bool sameVertex(const Vertex& a, const Vertex& b) const;
+    bool sameFrame(const Frame& a, const Frame& b) const;
+    void addDraw(Kind kind, Texture2D* texture, std::size_t first, std::size_t count,
+                 BlendFunc blend);
+    void replay(const Frame& frame);
+
+    Renderer& m_target;
+    Frame m_frame; // being submitted
+    Frame m_shown; // last passed on
+    float m_positionTolerance = 0;
+    bool m_invalid = true;
+    bool m_lastFrameChanged = false;
+};
+
+} // namespace engine

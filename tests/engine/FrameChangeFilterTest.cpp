@@ -1,0 +1,147 @@
+#include "engine/FrameChangeFilter.h"
+
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using enginetest::EngineTest;
+using enginetest::RecordingRenderer;
+using enginetest::whiteTexture;
+
+namespace {
+
+// Counts the frames that reach it.
+class FrameCounter : public RecordingRenderer {
+public:
+    void beginFrame(Size designSize, Color4F clear) override {
+        ++frames;
+        RecordingRenderer::beginFrame(designSize, clear);
+    }
+    void invalidateDeviceObjects() override { ++invalidations; }
+    int frames = 0;
+    int invalidations = 0;
+};
+
+Quad quadAt(float x, float y) {
+    Quad q;
+    q.bl.position = {x, y};
+    q.br.position = {x + 10, y};
+    q.tl.position = {x, y + 10};
+    q.tr.position = {x + 10, y + 10};
+    q.tr.texCoords = {1, 1};
+    return q;
+}
+
+// What a scene submits in one frame, changed by the case under test.
+struct Scene {
+    Texture2D* texture = nullptr;
+    Quad quad = quadAt(20, 30);
+    BlendFunc blend = BlendFunc::premultiplied();
+    Color4F clear{0, 0, 0, 1};
+    Rect scissor{0, 0, 100, 100};
+    std::vector<Vertex> strip = {Vertex{}, Vertex{}, Vertex{}};
+
+    void draw(Renderer& renderer) const {
+        renderer.beginFrame({480, 320}, clear);
+        renderer.pushScissor(scissor);
+        renderer.drawQuads(texture, &quad, 1, blend);
+        renderer.popScissor();
+        renderer.drawTriangleStrip(texture, strip.data(), strip.size(), blend);
+        renderer.endFrame();
+    }
+};
+
+using FrameChangeFilterTest = EngineTest;
+
+TEST_F(FrameChangeFilterTest, OnlyFramesThatDifferFromTheShownOneArePassedOn) {
+    RefPtr<Texture2D> picture(whiteTexture(8, 8));
+    RefPtr<Texture2D> other(whiteTexture(8, 8));
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> change;
+        bool passed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Scene&) {}, false},
+        {"quad moved by a thousandth", [](Scene& s) { s.quad.tr.position.x += 1e-3f; }, true},
+        {"another texture", [&](Scene& s) { s.texture = other.get(); }, true},
+        {"same texture, new wrap",
+         [&](Scene&) { picture->setWrap(TextureWrap::Repeat, TextureWrap::Repeat); }, true},
+        {"blend", [](Scene& s) { s.blend = BlendFunc::additive(); }, true},
+        {"clear colour", [](Scene& s) { s.clear.r = 0.5f; }, true},
+        {"scissor", [](Scene& s) { s.scissor.size.width = 99; }, true},
+        {"vertex colour", [](Scene& s) { s.quad.bl.color.a = 254; }, true},
+        {"texture coordinate", [](Scene& s) { s.quad.tr.texCoords.x = 0.5f; }, true},
+        {"strip vertex", [](Scene& s) { s.strip[1].position.y = 1; }, true},
+        {"one strip vertex fewer", [](Scene& s) { s.strip.pop_back(); }, true},
+        {"a NaN that stays a NaN", [](Scene& s) { s.quad.bl.position.x = std::nanf(""); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameCounter target;
+        FrameChangeFilter filter(target);
+        Scene scene;
+        scene.texture = picture.get();
+        scene.draw(filter);
+        EXPECT_TRUE(filter.lastFrameChanged()); // the first frame always goes
+        c.change(scene);
+        scene.draw(filter);
+        EXPECT_EQ(filter.lastFrameChanged(), c.passed);
+        EXPECT_EQ(target.frames, c.passed ? 2 : 1);
+        picture->setWrap(TextureWrap::ClampToEdge, TextureWrap::ClampToEdge);
+    }
+}
+
+TEST_F(FrameChangeFilterTest, PassedFramesArriveWholeAndTheShownFrameHoldsItsTextures) {
+    FrameCounter target;
+    FrameChangeFilter filter(target);
+    Scene scene;
+    scene.texture = whiteTexture(8, 8);
+    const unsigned references = scene.texture->getReferenceCount();
+    scene.draw(filter);
+    ASSERT_EQ(target.submitted.size(), 1u);
+    EXPECT_EQ(target.submitted[0].texture, scene.texture);
+    EXPECT_EQ(target.submitted[0].quad.tr.position, scene.quad.tr.position);
+    ASSERT_EQ(target.scissors.size(), 1u);
+    EXPECT_EQ(target.scissors[0], scene.scissor);
+    EXPECT_EQ(target.poppedScissors, 1);
+    EXPECT_EQ(target.stats().triangleStrips, 1u);
+    EXPECT_EQ(filter.stats().quads, 1u);
+    // Kept for the comparison: the texture cannot die and be replaced at its address meanwhile.
+    EXPECT_GT(scene.texture->getReferenceCount(), references);
+}
+
+TEST_F(FrameChangeFilterTest, ToleranceBoundsTheDriftFromTheShownFrame) {
+    FrameCounter target;
+    FrameChangeFilter filter(target);
+    filter.setPositionTolerance(0.01f);
+    Scene scene;
+    scene.draw(filter);
+    // Creeping by 0.004 a frame: the third step is 0.012 from the frame on the screen.
+    std::vector<bool> passed;
+    for (int step = 1; step <= 6; ++step) {
+        scene.quad = quadAt(20 + 0.004f * float(step), 30);
+        scene.draw(filter);
+        passed.push_back(filter.lastFrameChanged());
+    }
+    EXPECT_EQ(passed, (std::vector<bool>{false, false, true, false, false, true}));
+
+    // Anything the screen may have lost passes the next frame on, whatever it holds.
+    filter.invalidate();
+    scene.draw(filter);
+    EXPECT_TRUE(filter.lastFrameChanged());
+    filter.invalidateDeviceObjects();
+    EXPECT_EQ(target.invalidations, 1);
+    scene.draw(filter);
+    EXPECT_TRUE(filter.lastFrameChanged());
+    scene.draw(filter);
+    EXPECT_FALSE(filter.lastFrameChanged());
+}
+
+} // namespace
