@@ -52,8 +52,8 @@ public:
 
     /// False once the connection is known to be broken.
     virtual bool isUsable() = 0;
-    /// Tries to connect again; false when the store is still out of reach.
-    virtual bool reconnect() = 0;
+    /// Connects again; throws `DatabaseError` when the store is still out of reach.
+    virtual void reconnect() = 0;
 
     /// Takes the lock that lets only one server process migrate the schema at a time.
     virtual void lockSchema() = 0;

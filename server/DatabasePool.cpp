@@ -57,8 +57,8 @@ DatabasePool::Lease DatabasePool::acquire() {
         }
     }
     Lease lease(*this, std::move(db));
-    if (!lease.db().isUsable() && !lease.db().reconnect()) {
-        throw DatabaseError("the database is out of reach");
+    if (!lease.db().isUsable()) {
+        lease.db().reconnect();
     }
     return lease;
 }

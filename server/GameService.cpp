@@ -4,10 +4,10 @@
 #include "LevelTable.h"
 #include "Secrets.h"
 #include "SocialStore.h"
+#include "StoreFailureLog.h"
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <map>
 
@@ -194,8 +194,7 @@ Answer GameService::handle(const std::string& path, const FormData& form) {
         }
         return Answer::failure("unknown endpoint", 404);
     } catch (const DatabaseError& failure) {
-        std::cerr << "velorak-server: store failure on " << path << ": " << failure.what()
-                  << std::endl;
+        StoreFailureLog::report(path, failure.what());
         return Answer::failure("the server's store is unavailable, try again later", 503);
     }
 }

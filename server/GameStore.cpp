@@ -1,13 +1,15 @@
 #include "GameStore.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace server {
 
 namespace {
 
-// A session's last use is written at most this often, so reads stay reads.
-constexpr std::int64_t kSessionTouchSeconds = 60;
+// A session's last use is written at most this often (or a tenth of the idle time, when that is
+// shorter), so a player's reads stay reads: an idle time of days needs no second-exact last use.
+constexpr std::int64_t kSessionTouchSeconds = 3600;
 
 std::vector<Player> players(const SqlResult& result) {
     std::vector<Player> list;
@@ -81,7 +83,7 @@ bool GameStore::checkSession(std::int64_t userId, const std::string& sessionHash
     if (now - lastSeen > idleSeconds) {
         return false;
     }
-    if (now - lastSeen >= kSessionTouchSeconds) {
+    if (now - lastSeen >= std::min(kSessionTouchSeconds, idleSeconds / 10)) {
         m_db.run("UPDATE sessions SET last_seen = $3 WHERE user_id = $1 AND token_hash = $2",
                  {userId, sessionHash, now});
     }
@@ -249,14 +251,18 @@ bool GameStore::uploadScore(std::int64_t userId, std::int64_t level, std::int64_
 
 RankingPage GameStore::friendRanking(std::int64_t userId, std::int64_t level, std::int64_t page,
                                      std::int64_t pageSize) {
-    static const char* const kCircle =
-        "(s.user_id = $2 OR s.user_id IN (SELECT friend_id FROM friends WHERE user_id = $2))";
+    // The player and their friends, driving the join: a ranking costs one look-up per friend,
+    // however many players have a time on the level. (CROSS JOIN keeps SQLite from turning the
+    // order round; PostgreSQL plans it from its statistics.)
+    static const char* const kCircle = "(SELECT CAST($2 AS BIGINT) AS id UNION SELECT friend_id "
+                                       "FROM friends WHERE user_id = $2) c "
+                                       "CROSS JOIN scores s";
     RankingPage ranking;
-    SqlResult rows = m_db.run(
-        std::string("SELECT s.user_id, u.nick, s.micros FROM scores s JOIN users u ON u.id = "
-                    "s.user_id WHERE s.level = $1 AND ") +
-            kCircle + " ORDER BY s.micros, s.user_id LIMIT $3 OFFSET $4",
-        {level, userId, pageSize + 1, page * pageSize});
+    SqlResult rows =
+        m_db.run(std::string("SELECT s.user_id, u.nick, s.micros FROM ") + kCircle +
+                     " JOIN users u ON u.id = s.user_id WHERE s.user_id = c.id AND s.level = $1 "
+                     "ORDER BY s.micros, s.user_id LIMIT $3 OFFSET $4",
+                 {level, userId, pageSize + 1, page * pageSize});
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
         if (static_cast<std::int64_t>(i) == pageSize) {
             ranking.hasMore = true;
@@ -273,8 +279,9 @@ RankingPage GameStore::friendRanking(std::int64_t userId, std::int64_t level, st
     if (!mine.rows.empty()) {
         std::int64_t micros = columnInt(mine.rows[0][0]);
         SqlResult ahead =
-            m_db.run(std::string("SELECT COUNT(*) FROM scores s WHERE s.level = $1 AND ") +
-                         kCircle + " AND (s.micros < $3 OR (s.micros = $3 AND s.user_id < $2))",
+            m_db.run(std::string("SELECT COUNT(*) FROM ") + kCircle +
+                         " WHERE s.user_id = c.id AND s.level = $1 AND (s.micros < $3 OR "
+                         "(s.micros = $3 AND s.user_id < $2))",
                      {level, userId, micros});
         ranking.me = RankEntry{userId, mine.rows[0][1].value_or(""), micros,
                                columnInt(ahead.rows.at(0)[0]) + 1};

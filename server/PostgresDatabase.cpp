@@ -126,12 +126,14 @@ bool PostgresDatabase::isUsable() {
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
 }
 
-bool PostgresDatabase::reconnect() {
+void PostgresDatabase::reconnect() {
     if (!m_conn) {
-        return false;
+        throw DatabaseError("PostgreSQL: not connected");
     }
     PQreset(m_conn);
-    return PQstatus(m_conn) == CONNECTION_OK;
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        throw DatabaseError(lastError(m_conn));
+    }
 }
 
 void PostgresDatabase::lockSchema() {

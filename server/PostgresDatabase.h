@@ -21,7 +21,7 @@ public:
     void commit() override;
     void rollback() noexcept override;
     bool isUsable() override;
-    bool reconnect() override;
+    void reconnect() override;
     void lockSchema() override;
     void unlockSchema() override;
     SqlDialect dialect() const override { return SqlDialect::Postgres; }

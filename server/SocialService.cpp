@@ -3,9 +3,9 @@
 #include "GameService.h"
 #include "Secrets.h"
 #include "SocialStore.h"
+#include "StoreFailureLog.h"
 
 #include <charconv>
-#include <iostream>
 #include <set>
 
 namespace server {
@@ -182,8 +182,7 @@ Answer SocialService::handle(const std::string& path, const FormData& form) {
         answer.body["DELETED"] = static_cast<Json::Int64>(store.deleteRequests(me->id, numbers));
         return answer;
     } catch (const DatabaseError& failure) {
-        std::cerr << "velorak-server: store failure on " << path << ": " << failure.what()
-                  << std::endl;
+        StoreFailureLog::report(path, failure.what());
         return Answer::failure("the server's store is unavailable, try again later", 503);
     }
 }

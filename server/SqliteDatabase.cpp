@@ -2,21 +2,50 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 
 namespace server {
 
 namespace {
 
-// Finalises a statement however the function using it ends.
+std::shared_ptr<std::mutex> writeLockFor(const std::string& path) {
+    static std::mutex tableMutex;
+    static std::map<std::string, std::shared_ptr<std::mutex>> locks;
+    std::lock_guard lock(tableMutex);
+    std::shared_ptr<std::mutex>& entry = locks[path];
+    if (!entry) {
+        entry = std::make_shared<std::mutex>();
+    }
+    return entry;
+}
+
+// Statements kept prepared per connection; texts past this many (id lists of every length)
+// are prepared for one use.
+constexpr std::size_t kMaxCachedStatements = 256;
+
+// Puts a statement back however the function using it ends: reset for its next use when it is
+// cached, finalised when it is not.
 struct StatementGuard {
     sqlite3_stmt* statement = nullptr;
-    ~StatementGuard() { sqlite3_finalize(statement); }
+    bool cached = false;
+    ~StatementGuard() {
+        if (cached) {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        } else {
+            sqlite3_finalize(statement);
+        }
+    }
 };
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path) : m_path(path) {
+SqliteDatabase::SqliteDatabase(const std::string& path)
+    : m_path(path), m_writeLock(writeLockFor(path)) {
+    // Allocation statistics take a process-wide lock on every allocation; nothing reads them.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -49,9 +78,20 @@ SqlResult SqliteDatabase::run(std::string_view sql, const std::vector<SqlValue>&
         throw DatabaseError("SQLite database " + m_path + " is closed");
     }
     StatementGuard guard;
-    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &guard.statement,
-                           nullptr) != SQLITE_OK) {
-        throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(m_db));
+    std::string text(sql);
+    auto cached = m_statements.find(text);
+    if (cached != m_statements.end()) {
+        guard.statement = cached->second;
+        guard.cached = true;
+    } else {
+        if (sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &guard.statement,
+                               nullptr) != SQLITE_OK) {
+            throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(m_db));
+        }
+        if (m_statements.size() < kMaxCachedStatements) {
+            m_statements.emplace(std::move(text), guard.statement);
+            guard.cached = true;
+        }
     }
     sqlite3_stmt* statement = guard.statement;
     // Parameters are named $1..$n; bind each by its name so their order in the text is free.
@@ -77,6 +117,12 @@ SqlResult SqliteDatabase::run(std::string_view sql, const std::vector<SqlValue>&
         if (rc != SQLITE_OK) {
             throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(m_db));
         }
+    }
+    // A writing statement outside a transaction takes the write lock for its own commit.
+    std::unique_lock<std::mutex> writing;
+    if (!m_transactionLock.owns_lock() && !sqlite3_stmt_readonly(statement) &&
+        sqlite3_get_autocommit(m_db)) {
+        writing = std::unique_lock(*m_writeLock);
     }
     SqlResult result;
     const int columns = sqlite3_column_count(statement);
@@ -117,6 +163,12 @@ void SqliteDatabase::commit() {
 void SqliteDatabase::rollback() noexcept {
     if (m_db && !sqlite3_get_autocommit(m_db)) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void SqliteDatabase::reconnect() {
+    if (!m_db) {
+        throw DatabaseError("SQLite database " + m_path + " is closed");
     }
 }
 

@@ -3,14 +3,19 @@
 #include "Database.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
 
 /// A connection to an SQLite file in WAL mode. Commits are synchronous (they survive a crash of
-/// the process and of the machine); writers wait for each other up to the busy timeout.
+/// the process and of the machine). Readers run side by side; writers of one process queue on a
+/// lock of their own (SQLite's busy handler would make them sleep and retry), writers of other
+/// processes wait up to the busy timeout.
 class SqliteDatabase : public Database {
 public:
     /// How long a statement waits for another connection's write lock, in ms.
@@ -25,7 +30,7 @@ public:
     void commit() override;
     void rollback() noexcept override;
     bool isUsable() override { return m_db != nullptr; }
-    bool reconnect() override { return m_db != nullptr; }
+    void reconnect() override;
     void lockSchema() override;
     void unlockSchema() override;
     SqlDialect dialect() const override { return SqlDialect::Sqlite; }
@@ -33,6 +38,12 @@ public:
 private:
     sqlite3* m_db = nullptr;
     std::string m_path;
+    /// The write lock shared by this process's connections to the same file.
+    std::shared_ptr<std::mutex> m_writeLock;
+    /// Held from a writing `begin` to its commit or rollback.
+    std::unique_lock<std::mutex> m_transactionLock;
+    /// Prepared statements by their text, reused from call to call.
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 
 } // namespace server

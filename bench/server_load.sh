@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Load runs of velorak-server on loopback with wrk: for SQLite and for PostgreSQL (a throw-away
+# cluster with its durable defaults), three bounded runs each against the same server:
+#   health   GET /health, the ceiling (no store work)
+#   ranking  friend-ranking reads only
+#   mix      10 % logins, 70 % ranking reads, 20 % score uploads
+# from PLAYERS simulated players (seeded with sessions, 20 friends each and times on ten
+# levels). Prints requests/s, p50/p99 latency and errors per run, and checks that every upload
+# the server accepted is in the store afterwards.
+#   bench/server_load.sh            (after make build)
+# Environment: DURATION (10s), CONNECTIONS (200), WRK_THREADS (4), PLAYERS (10000),
+# STORES ("sqlite postgres").
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+server_program=${VELORAK_SERVER:-$root/build/server/velorak-server}
+duration=${DURATION:-10s}
+connections=${CONNECTIONS:-200}
+wrk_threads=${WRK_THREADS:-4}
+players=${PLAYERS:-10000}
+stores=${STORES:-sqlite postgres}
+here=$root/bench/server
+for tool in wrk psql python3 sqlite3; do
+  command -v $tool >/dev/null || { echo "server_load: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+done
+[ -x "$server_program" ] || { echo "server_load: build velorak-server first (make build)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/velorak-load-XXXXXX)
+chmod 755 "$work"
+server_pid=""
+pg_dir=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$pg_dir" ]; then bash "$root/server/scripts/pg-cluster.sh" stop "$pg_dir" || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_server() {  # DB_URL -> sets server_pid and port
+  : >"$work/server.out"
+  "$server_program" --db "$1" --listen 127.0.0.1:0 --threads $((connections + 56)) \
+    --db-connections 48 --access-log off >"$work/server.out" 2>"$work/server.err" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    if grep -q "^listening on" "$work/server.out"; then break; fi
+    sleep 0.1
+  done
+  port=$(sed -n 's/^listening on 127.0.0.1://p' "$work/server.out")
+  [ -n "$port" ] || { cat "$work/server.err" >&2; exit 1; }
+}
+
+stop_server() {
+  kill "$server_pid"; wait "$server_pid" || true; server_pid=""
+}
+
+count_scores() {  # STORE WHERE
+  if [ "$1" = sqlite ]; then sqlite3 "$2" "SELECT COUNT(*) FROM scores"; else psql -tAc "SELECT COUNT(*) FROM scores" "$2"; fi
+}
+
+run() {  # MODE -> RESULT line
+  wrk -t "$wrk_threads" -c "$connections" -d "$duration" --timeout 5s -s "$here/load.lua" \
+    "http://127.0.0.1:$port" -- "$work/sessions" "$1" "$wrk_threads" | grep '^RESULT'
+}
+
+printf "%-9s %-8s %9s %8s %8s %7s %s\n" store run "req/s" "p50 ms" "p99 ms" errors "uploads accepted / stored"
+for store in $stores; do
+  if [ "$store" = sqlite ]; then
+    where="$work/load.db"
+    url="sqlite:$where"
+  else
+    pg_dir="$work/pg"
+    url=$(bash "$root/server/scripts/pg-cluster.sh" start "$pg_dir")
+    where=$url
+  fi
+  start_server "$url"
+  python3 "$here/seed.py" "$store" "$where" "$work/sessions" "$players"
+  for mode in health ranking mix; do
+    before=$(count_scores "$store" "$where")
+    line=$(run "$mode")
+    after=$(count_scores "$store" "$where")
+    rps=$(sed -n 's/.* rps=\([0-9]*\).*/\1/p' <<<"$line")
+    p50=$(sed -n 's/.* p50_ms=\([0-9.]*\).*/\1/p' <<<"$line")
+    p99=$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")
+    errors=$(sed -n 's/.* errors=\([0-9]*\) socket_errors=\([0-9]*\).*/\1+\2/p' <<<"$line")
+    accepted=$(sed -n 's/.* accepted_uploads=\([0-9]*\).*/\1/p' <<<"$line")
+    stored=$((after - before))
+    verdict=""
+    if [ "$mode" = mix ]; then
+      # Every accepted upload added one row; rows beyond them are uploads still in flight when wrk
+      # stopped counting (stored, but their answers unread).
+      verdict="$accepted / $stored"
+      if [ "$accepted" -le "$stored" ]; then verdict="$verdict (none lost)"; else verdict="$verdict (LOST $((accepted - stored)))"; fi
+    fi
+    printf "%-9s %-8s %9s %8s %8s %7s %s\n" "$store" "$mode" "$rps" "$p50" "$p99" "$errors" "$verdict"
+  done
+  stop_server
+  if [ -n "$pg_dir" ]; then bash "$root/server/scripts/pg-cluster.sh" stop "$pg_dir"; pg_dir=""; fi
+done
