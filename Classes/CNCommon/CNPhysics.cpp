@@ -33,7 +33,54 @@ std::unique_ptr<b2World> CNCreatePhysicsWorld(b2ContactListener* listener) {
     return world;
 }
 
+float CNWheelJointAxialMass(b2WheelJoint& joint) {
+    const b2Body& a = *joint.GetBodyA();
+    const b2Body& b = *joint.GetBodyB();
+    // Inverse masses and inverse inertias about the centres of mass, as the solver uses them;
+    // a static or kinematic body does not give way.
+    auto inverseMass = [](const b2Body& body) {
+        return body.GetType() == b2_dynamicBody && body.GetMass() > 0 ? 1.0f / body.GetMass()
+                                                                       : 0.0f;
+    };
+    auto inverseInertia = [](const b2Body& body) {
+        if (body.GetType() != b2_dynamicBody || body.IsFixedRotation()) {
+            return 0.0f;
+        }
+        const b2Vec2 c = body.GetLocalCenter();
+        const float inertia = body.GetInertia() - body.GetMass() * b2Dot(c, c);
+        return inertia > 0 ? 1.0f / inertia : 0.0f;
+    };
+    const b2Rot qA = a.GetTransform().q;
+    const b2Rot qB = b.GetTransform().q;
+    const b2Vec2 rA = b2Mul(qA, joint.GetLocalAnchorA() - a.GetLocalCenter());
+    const b2Vec2 rB = b2Mul(qB, joint.GetLocalAnchorB() - b.GetLocalCenter());
+    const b2Vec2 d = b.GetWorldCenter() + rB - a.GetWorldCenter() - rA;
+    const b2Vec2 axis = b2Mul(qA, joint.GetLocalAxisA());
+    const float sA = b2Cross(d + rA, axis);
+    const float sB = b2Cross(rB, axis);
+    const float inverse = inverseMass(a) + inverseMass(b) + inverseInertia(a) * sA * sA +
+                          inverseInertia(b) * sB * sB;
+    return inverse > 0 ? 1.0f / inverse : 0.0f;
+}
+
+void CNTuneWheelSpring(b2WheelJoint& joint, const CNWheelSpring& spring) {
+    const float mass = CNWheelJointAxialMass(joint);
+    const float omega = 2.0f * b2_pi * spring.frequency;
+    joint.SetStiffness(mass * omega * omega);
+    joint.SetDamping(2.0f * mass * spring.dampingRatio * omega);
+}
+
+void CNTuneWheelSprings(b2World& world) {
+    for (b2Joint* joint = world.GetJointList(); joint != nullptr; joint = joint->GetNext()) {
+        const auto* spring = reinterpret_cast<const CNWheelSpring*>(joint->GetUserData().pointer);
+        if (joint->GetType() == e_wheelJoint && spring != nullptr) {
+            CNTuneWheelSpring(*static_cast<b2WheelJoint*>(joint), *spring);
+        }
+    }
+}
+
 void CNStepWorld(b2World& world) {
+    CNTuneWheelSprings(world);
     world.Step(kCNPhysicsTimeStep, kCNVelocityIterations, kCNPositionIterations);
 }
 

@@ -70,7 +70,30 @@ constexpr float CNConvertToRotation(float angle) {
 /// `listener` (may be null) as its contact listener.
 std::unique_ptr<b2World> CNCreatePhysicsWorld(b2ContactListener* listener);
 
-/// Advances the world by one fixed step (kCNPhysicsTimeStep, 8 velocity, 3 position iterations).
+/// Spring of a wheel joint given as a frequency and a damping ratio. A wheel joint whose user
+/// data points at one is kept at that spring by every world step (`CNStepWorld`).
+struct CNWheelSpring {
+    /// Undamped natural frequency, in Hz.
+    float frequency = 0;
+    /// Damping ratio (1 = critically damped).
+    float dampingRatio = 0;
+};
+
+/// Mass the joint's spring moves along its axis, in kg, from the joint's current geometry:
+/// 1 / (1/mA + 1/mB + sAx²/IA + sBx²/IB), with the lever arms sAx, sBx of the two bodies about
+/// their centres of mass and their rotational inertia IA, IB about them, so the turning of
+/// either body counts. 0 when neither body can move.
+float CNWheelJointAxialMass(b2WheelJoint& joint);
+
+/// Sets a wheel joint's stiffness to m·ω² and its damping to 2·m·ζ·ω, with m the joint's axial
+/// mass now, ω = 2π·frequency and ζ the damping ratio.
+void CNTuneWheelSpring(b2WheelJoint& joint, const CNWheelSpring& spring);
+
+/// Retunes every wheel joint of the world that carries a `CNWheelSpring` in its user data.
+void CNTuneWheelSprings(b2World& world);
+
+/// Advances the world by one fixed step (kCNPhysicsTimeStep, 8 velocity, 3 position iterations),
+/// with every sprung wheel joint retuned to its current geometry first.
 void CNStepWorld(b2World& world);
 
 /// Creates the static terrain body at the origin with one two-sided edge fixture per segment, in

@@ -32,8 +32,9 @@ constexpr float kPlankHalfWidth = 0.4375f;   // m
 constexpr float kPlankHalfHeight = 0.03125f; // m
 constexpr float kWheelFriction = 4.0f;
 constexpr float kWheelDensity = 1.0f;     // kg/m²
-constexpr float kSpringFrequency = 10.0f; // Hz
-constexpr float kSpringDampingRatio = 0.4f;
+// Both wheels hang on springs of 10 Hz with damping ratio 0.4; the world step keeps them there
+// as the bike's geometry changes.
+const CNWheelSpring kWheelSpring{10.0f, 0.4f};
 constexpr float kFrontMaxMotorTorque = 1.0f; // N·m; the front motor stays off
 constexpr std::int16_t kBikeGroup = -1;      // bike parts never collide with each other
 
@@ -140,9 +141,10 @@ b2WheelJoint* createWheelJoint(b2World& world, b2Body* chassis, b2Body* wheel, b
     def.motorSpeed = 0.0f;
     def.maxMotorTorque = maxMotorTorque;
     def.collideConnected = false;
-    b2LinearStiffness(def.stiffness, def.damping, kSpringFrequency, kSpringDampingRatio, chassis,
-                      wheel);
-    return static_cast<b2WheelJoint*>(world.CreateJoint(&def));
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&kWheelSpring);
+    auto* joint = static_cast<b2WheelJoint*>(world.CreateJoint(&def));
+    CNTuneWheelSpring(*joint, kWheelSpring);
+    return joint;
 }
 
 engine::Node* nodeOf(b2Body* body) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,14 +145,9 @@ TEST_F(MXBikeTest, AssemblyBuildsTheChassisWheelsJointsAndSprites) {
         EXPECT_EQ(c.sprite->getPosition(), c.spritePosition);
     }
 
-    // Springs of 10 Hz with damping ratio 0.4, converted for these two bodies.
+    // The springs themselves are measured in SuspensionRingsAtTenHertzWithDampingRatio04.
     for (b2WheelJoint* joint : {bike->getRearJoint(), bike->getFrontJoint()}) {
-        float stiffness = 0;
-        float damping = 0;
-        b2LinearStiffness(stiffness, damping, 10.0f, 0.4f, joint->GetBodyA(), joint->GetBodyB());
         EXPECT_EQ(joint->GetBodyA(), chassis);
-        EXPECT_FLOAT_EQ(joint->GetStiffness(), stiffness);
-        EXPECT_FLOAT_EQ(joint->GetDamping(), damping);
         EXPECT_FALSE(joint->IsMotorEnabled());
         EXPECT_FALSE(joint->GetCollideConnected());
     }
@@ -180,6 +176,115 @@ TEST_F(MXBikeTest, AssemblyBuildsTheChassisWheelsJointsAndSprites) {
     EXPECT_EQ(bike->getStopSound(), static_cast<int>(m_sound.calls().back().id));
     EXPECT_EQ(bike->getMoveSound(), -1);
     EXPECT_EQ(bike->getSlowSound(), -1);
+}
+
+// The suspension measured as one measures a real spring, each wheel alone on the chassis with
+// nothing else in the world (no gravity, no ground, no body damping), stepped finely so the
+// sampling does not count:
+// - the mass the spring moves along its axis: a free push along the axis, without the joint;
+// - the stiffness: a steady pull along the axis and the extension it settles at;
+// - the damping over the stiffness: from a ring-down (c/k = 2ζ/ω, whatever the mass);
+// and compared with a spring of 10 Hz and damping ratio 0.4 on that mass.
+TEST_F(MXBikeTest, SuspensionIsATenHertzSpringWithDampingRatio04) {
+    constexpr float kStep = 1.0f / 2400; // s
+    constexpr double kOmega = 2 * b2_pi * 10.0;
+    constexpr double kZeta = 0.4;
+    struct Rig {
+        std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, 0));
+        MXBike* bike = nullptr;
+        b2WheelJoint* joint = nullptr;
+        b2Body* wheel = nullptr;
+        b2Body* chassis = nullptr;
+        b2Vec2 axis;
+
+        Rig(bool rear, bool keepJoint) {
+            bike = MXBike::create(*world, kStart, 1, 1, nullptr);
+            joint = rear ? bike->getRearJoint() : bike->getFrontJoint();
+            wheel = rear ? bike->getRearWheelBody() : bike->getFrontWheelBody();
+            chassis = bike->getChassisBody();
+            axis = b2Mul(chassis->GetTransform().q, joint->GetLocalAxisA());
+            world->DestroyJoint(rear ? bike->getFrontJoint() : bike->getRearJoint());
+            world->DestroyBody(rear ? bike->getFrontWheelBody() : bike->getRearWheelBody());
+            if (!keepJoint) {
+                world->DestroyJoint(joint);
+                joint = nullptr;
+            }
+            for (b2Body* body : {chassis, wheel}) {
+                body->SetLinearDamping(0);
+                body->SetAngularDamping(0);
+            }
+        }
+        void step() {
+            CNTuneWheelSprings(*world);
+            world->Step(kStep, 8, 3);
+        }
+    };
+    struct Case {
+        bool rear;
+        double stiffness; // N/m, roughly: what the bike's geometry gives
+    };
+    for (const Case& c : {Case{true, 160}, Case{false, 214}}) {
+        SCOPED_TRACE(c.rear ? "rear" : "front");
+        double mass = 0;
+        {
+            // Equal and opposite pushes along the axis at the wheel's centre (the anchor):
+            // the parts fly apart at J / m.
+            Rig rig(c.rear, false);
+            const b2Vec2 anchor = rig.wheel->GetWorldCenter();
+            constexpr float kImpulse = 0.001f; // N·s
+            rig.wheel->ApplyLinearImpulse(kImpulse * rig.axis, anchor, true);
+            rig.chassis->ApplyLinearImpulse(-kImpulse * rig.axis, anchor, true);
+            const b2Vec2 apart = rig.wheel->GetLinearVelocity() -
+                                 rig.chassis->GetLinearVelocityFromWorldPoint(anchor);
+            mass = kImpulse / b2Dot(apart, rig.axis);
+        }
+        double stiffness = 0;
+        {
+            Rig rig(c.rear, true);
+            constexpr float kPull = 1.0f; // N, on one line: no net torque
+            for (int i = 0; i < 2400; ++i) {
+                const b2Vec2 anchor = rig.wheel->GetWorldCenter();
+                rig.wheel->ApplyForce(kPull * rig.axis, anchor, true);
+                rig.chassis->ApplyForce(-kPull * rig.axis, anchor, true);
+                rig.step();
+            }
+            stiffness = kPull / rig.joint->GetJointTranslation();
+        }
+        double dampingOverStiffness = 0;
+        {
+            Rig rig(c.rear, true);
+            rig.wheel->SetTransform(rig.wheel->GetPosition() + 0.005f * rig.axis, 0);
+            // Zero crossings (interpolated) and the peak between each two.
+            std::vector<double> crossings;
+            std::vector<double> peaks;
+            double previous = rig.joint->GetJointTranslation();
+            double peak = 0;
+            for (int i = 1; i <= 2400 && crossings.size() < 4; ++i) {
+                rig.step();
+                const double x = rig.joint->GetJointTranslation();
+                if ((x < 0) != (previous < 0)) {
+                    crossings.push_back((i - 1 + previous / (previous - x)) * kStep);
+                    peaks.push_back(std::fabs(peak));
+                    peak = 0;
+                }
+                if (std::fabs(x) > std::fabs(peak)) {
+                    peak = x;
+                }
+                previous = x;
+            }
+            ASSERT_EQ(crossings.size(), 4u);
+            // Peaks fall by exp(−ζω·T/2) each half period T/2 = π/ωd.
+            const double halfPeriod = (crossings[3] - crossings[1]) / 2;
+            const double decrement = std::log(peaks[1] / peaks[2]);
+            const double zeta = decrement / std::sqrt(b2_pi * b2_pi + decrement * decrement);
+            const double omega = b2_pi / halfPeriod / std::sqrt(1 - zeta * zeta);
+            dampingOverStiffness = 2 * zeta / omega;
+        }
+        EXPECT_NEAR(stiffness / (mass * kOmega * kOmega), 1.0, 0.02)
+            << stiffness << " N/m on " << mass << " kg";
+        EXPECT_NEAR(dampingOverStiffness / (2 * kZeta / kOmega), 1.0, 0.05);
+        EXPECT_NEAR(stiffness, c.stiffness, 0.05 * c.stiffness);
+    }
 }
 
 TEST_F(MXBikeTest, CatalogueSetsShieldsAndTopSpeeds) {

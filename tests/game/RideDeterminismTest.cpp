@@ -114,7 +114,7 @@ protected:
 
 // The ride is a pure function of the level, the bike and the inputs: this hash changes only when
 // the physics or the drive step change on purpose (then record the new value here).
-constexpr std::uint64_t kGoldenHash = 0xE32515A3A83F31FCull;
+constexpr std::uint64_t kGoldenHash = 0x028FB52D4BDDF0C0ull;
 
 TEST_F(RideDeterminismTest, ScriptedRideEndsInTheRecordedState) {
     const Outcome first = ride();
