@@ -32,7 +32,14 @@ std::string SHAssert::format(const char* file, const char* function, int line) {
 }
 
 void SHAssert::fail(const char* file, const char* function, int line) {
-    const std::string text = format(file, function, line);
+    fail(file, function, line, std::string());
+}
+
+void SHAssert::fail(const char* file, const char* function, int line, const std::string& detail) {
+    std::string text = format(file, function, line);
+    if (!detail.empty()) {
+        text += "\n" + detail;
+    }
     // Copy first: a handler may replace itself while it runs.
     const Handler handler = currentHandler();
     if (handler) {

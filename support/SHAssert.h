@@ -15,6 +15,8 @@ public:
 
     /// Reports a failed check at a source location through the current handler.
     static void fail(const char* file, const char* function, int line);
+    /// Same, with what went wrong in words on a line of its own below the location.
+    static void fail(const char* file, const char* function, int line, const std::string& detail);
     /// Reports when condition is false; returns condition so a caller can stop right after the
     /// check: `if (!SH_ASSERT(node)) return;`.
     static bool check(bool condition, const char* file, const char* function, int line);

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <source_location>
 
 namespace {
 
@@ -52,9 +55,12 @@ bool isScalar(const engine::Value& value) {
     return type == Type::Integer || type == Type::Real || type == Type::String;
 }
 
-// A scalar as a float: numbers as they are, text only when all of it is a number.
-std::optional<float> readNumber(const engine::Value& value) {
+// A scalar as a float: numbers as they are, text with the C library's float conversion (the
+// longest number it starts with; none reads as 0). `whole` tells whether all of the text was the
+// number. Non-finite values are refused.
+std::optional<float> readNumber(const engine::Value& value, bool& whole) {
     using Type = engine::Value::Type;
+    whole = true;
     double number = 0;
     if (value.getType() == Type::Integer || value.getType() == Type::Real) {
         number = value.asDouble();
@@ -63,15 +69,10 @@ std::optional<float> readNumber(const engine::Value& value) {
         const char* begin = text.c_str();
         char* end = nullptr;
         number = std::strtod(begin, &end);
-        if (end == begin) {
-            return std::nullopt;
-        }
         while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)) != 0) {
             ++end;
         }
-        if (*end != '\0') {
-            return std::nullopt;
-        }
+        whole = end != begin && *end == '\0';
     } else {
         return std::nullopt;
     }
@@ -121,6 +122,42 @@ std::optional<float> groundUnder(const std::vector<CNLineTag>& lines, engine::Ve
     return std::nullopt;
 }
 
+// The bare name of a function as std::source_location spells it ("void A::b(int)" → "b"), as
+// __func__ would give it.
+const char* functionNameOf(const std::source_location& where) {
+    // The names are static strings; each one is cut once and kept.
+    static std::mutex mutex;
+    static std::map<const char*, std::string> names;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = names.find(where.function_name());
+    if (found == names.end()) {
+        std::string name = where.function_name();
+        const std::size_t open = name.find('(');
+        if (open != std::string::npos) {
+            name.erase(open);
+        }
+        const std::size_t colon = name.rfind("::");
+        const std::size_t space = name.rfind(' ');
+        std::size_t from = 0;
+        if (colon != std::string::npos) {
+            from = colon + 2;
+        } else if (space != std::string::npos) {
+            from = space + 1;
+        }
+        found = names.emplace(where.function_name(), name.substr(from)).first;
+    }
+    return found->second.c_str();
+}
+
+CNLevelProblem problemAt(const std::source_location& check, CNLevelProblemKind kind, int element,
+                         bool raisesAssertion, std::string message) {
+    CNLevelProblem problem{kind, element, raisesAssertion, std::move(message)};
+    problem.file = check.file_name();
+    problem.function = functionNameOf(check);
+    problem.line = static_cast<int>(check.line());
+    return problem;
+}
+
 class LevelReader {
 public:
     explicit LevelReader(CNLevelData& data) : m_data(data) {}
@@ -156,8 +193,10 @@ public:
     }
 
 private:
-    void report(CNLevelProblemKind kind, int element, bool raisesAssertion, std::string message) {
-        m_data.problems.push_back({kind, element, raisesAssertion, std::move(message)});
+    void report(CNLevelProblemKind kind, int element, bool raisesAssertion, std::string message,
+                std::source_location check = std::source_location::current()) {
+        m_data.problems.push_back(
+            problemAt(check, kind, element, raisesAssertion, std::move(message)));
     }
 
     void readElement(int index, const engine::Value& value) {
@@ -206,13 +245,21 @@ private:
             const bool isNeeded = (needed & keyBit(static_cast<Key>(key))) != 0;
             const auto found = element.find(kKeyNames[key]);
             std::optional<float> number;
+            bool whole = true;
             if (found == element.end()) {
                 report(CNLevelProblemKind::MissingKey, index, isNeeded,
                        std::string("missing key ") + quoted(kKeyNames[key]));
-            } else if (number = readNumber(found->second); !number) {
+            } else if (number = readNumber(found->second, whole); !number) {
                 report(CNLevelProblemKind::BadValue, index, isNeeded,
                        quoted(kKeyNames[key]) +
                            " is not a finite number: " + quoted(found->second.asString()));
+            } else if (!whole) {
+                // The game reads what number there is; the level maker hears about the rest.
+                char shown[32];
+                std::snprintf(shown, sizeof shown, "%g", static_cast<double>(*number));
+                report(CNLevelProblemKind::BadValue, index, false,
+                       quoted(kKeyNames[key]) + " " + quoted(found->second.asString()) +
+                           " is not all a number: it reads as " + shown);
             }
             m_values[key] = number.value_or(0.0f);
             if (isNeeded && !number) {
@@ -546,16 +593,17 @@ CNLevelData CNLoadLevelFile(const std::string& nameOrPath) {
     const std::string path = files->fullPathForFilename(nameOrPath);
     if (!files->isFileExist(path)) {
         CNLevelData data;
-        data.problems.push_back({CNLevelProblemKind::FileUnreadable, -1, true,
-                                 "level file \"" + nameOrPath + "\" not found"});
+        data.problems.push_back(problemAt(std::source_location::current(),
+                                          CNLevelProblemKind::FileUnreadable, -1, true,
+                                          "level file \"" + nameOrPath + "\" not found"));
         return data;
     }
     const std::optional<engine::ValueMap> root = files->getValueMapFromFile(path);
     if (!root) {
         CNLevelData data;
-        data.problems.push_back({CNLevelProblemKind::FileUnreadable, -1, true,
-                                 "level file \"" + path + "\"" +
-                                     " is not a property list with a dictionary at its root"});
+        data.problems.push_back(problemAt(
+            std::source_location::current(), CNLevelProblemKind::FileUnreadable, -1, true,
+            "level file \"" + path + "\" is not a property list with a dictionary at its root"));
         return data;
     }
     return CNLoadLevelData(*root);

@@ -61,6 +61,10 @@ struct CNLevelProblem {
     bool raisesAssertion = false;
     /// Plain description for the person who can fix the level.
     std::string message;
+    /// The check that found it: source file, function and line, as the assertion box names them.
+    const char* file = "";
+    const char* function = "";
+    int line = 0;
 };
 
 /// Everything the level loader reads from a level file, before any node or body exists.

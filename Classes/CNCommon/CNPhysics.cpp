@@ -40,7 +40,7 @@ float CNWheelJointAxialMass(b2WheelJoint& joint) {
     // a static or kinematic body does not give way.
     auto inverseMass = [](const b2Body& body) {
         return body.GetType() == b2_dynamicBody && body.GetMass() > 0 ? 1.0f / body.GetMass()
-                                                                       : 0.0f;
+                                                                      : 0.0f;
     };
     auto inverseInertia = [](const b2Body& body) {
         if (body.GetType() != b2_dynamicBody || body.IsFixedRotation()) {
@@ -58,8 +58,8 @@ float CNWheelJointAxialMass(b2WheelJoint& joint) {
     const b2Vec2 axis = b2Mul(qA, joint.GetLocalAxisA());
     const float sA = b2Cross(d + rA, axis);
     const float sB = b2Cross(rB, axis);
-    const float inverse = inverseMass(a) + inverseMass(b) + inverseInertia(a) * sA * sA +
-                          inverseInertia(b) * sB * sB;
+    const float inverse =
+        inverseMass(a) + inverseMass(b) + inverseInertia(a) * sA * sA + inverseInertia(b) * sB * sB;
     return inverse > 0 ? 1.0f / inverse : 0.0f;
 }
 

@@ -31,7 +31,7 @@ constexpr float kPlankDensity = 0.000001f;   // kg/m²
 constexpr float kPlankHalfWidth = 0.4375f;   // m
 constexpr float kPlankHalfHeight = 0.03125f; // m
 constexpr float kWheelFriction = 4.0f;
-constexpr float kWheelDensity = 1.0f;     // kg/m²
+constexpr float kWheelDensity = 1.0f; // kg/m²
 // Both wheels hang on springs of 10 Hz with damping ratio 0.4; the world step keeps them there
 // as the bike's geometry changes.
 const CNWheelSpring kWheelSpring{10.0f, 0.4f};

@@ -20,13 +20,15 @@
 
 namespace {
 
-// Every problem the game shows while loading goes through the assertion box; the level maker
-// gets the reason in the log, since the box only names the place in the code.
+// Every problem the game shows while loading goes through the assertion box, naming the check
+// that found it and saying what is wrong; the log keeps it too.
 void reportLoadProblem(const CNLevelProblem& problem) {
-    engine::log("Level problem%s%s: %s", problem.element >= 0 ? " in element " : "",
-                problem.element >= 0 ? std::to_string(problem.element).c_str() : "",
-                problem.message.c_str());
-    SHSupports::SHAssert::fail(__FILE__, __func__, __LINE__);
+    std::string text = problem.message;
+    if (problem.element >= 0) {
+        text = "element " + std::to_string(problem.element) + ": " + text;
+    }
+    engine::log("Level problem: %s", text.c_str());
+    SHSupports::SHAssert::fail(problem.file, problem.function, problem.line, text);
 }
 
 } // namespace

@@ -92,6 +92,29 @@ TEST(CNLevelDataTest, StraightPieceIsTransformedLikeANode) {
     EXPECT_NEAR(turned.mainLines[0].start.y, 300 + 64 * 2, 1e-4);
 }
 
+// Values held as text go through a float conversion: the number the text starts with, 0 when
+// it starts with none; the element keeps its place and its ground.
+TEST(CNLevelDataTest, TextValuesReadAsTheNumberTheyStartWith) {
+    struct Case {
+        const char* px;
+        const char* py;
+        engine::Vec2 start;
+    };
+    for (const Case& c : {Case{"200abc", "50", {136, 50}}, Case{"200", "", {136, 0}},
+                          Case{" 1.5e2px", "x", {86, 0}}, Case{"", "-10.25", {-64, -10.25f}}}) {
+        SCOPED_TRACE(std::string(c.px) + " / " + c.py);
+        engine::Value e = element({.id = "00001"});
+        e.asValueMap()["px"] = c.px;
+        e.asValueMap()["py"] = c.py;
+        const CNLevelData data = CNLoadLevelData({{"element", engine::ValueVector{e}}});
+        ASSERT_EQ(data.mainLines.size(), 3u) << "the ground piece and its two walls";
+        EXPECT_EQ(data.mainLines[0].start, c.start);
+        for (const CNLevelProblem& problem : data.problems) {
+            EXPECT_FALSE(problem.raisesAssertion) << problem.message;
+        }
+    }
+}
+
 // The walk adds π/30 in single precision: the number of segments and the short last one follow
 // from that, not from exact arithmetic.
 TEST(CNLevelDataTest, ArcWalkAccumulatesInSinglePrecision) {
@@ -288,7 +311,14 @@ TEST(CNLevelDataTest, BrokenElementsAreReportedAndSkipped) {
          {Kind::MissingKey},
          false,
          1},
-        {"text that is not a number", withKey(rail, "px", "12abc"), {Kind::BadValue}, true, 0},
+        // Text reads as the C library's float conversion does: the number it starts with.
+        {"text after a number", withKey(rail, "sx", "1abc"), {Kind::BadValue}, false, 1},
+        {"empty text reads as 0", withKey(rail, "angle", ""), {Kind::BadValue}, false, 1},
+        {"text without a number reads as 0",
+         withKey(rail, "angle", "abc"),
+         {Kind::BadValue},
+         false,
+         1},
         {"not a finite number", withKey(rail, "py", "nan"), {Kind::BadValue}, true, 0},
         {"infinite", withKey(rail, "angle", "inf"), {Kind::BadValue}, true, 0},
         {"array as a value", withKey(rail, "sy", engine::ValueVector{}), {Kind::BadValue}, true, 0},

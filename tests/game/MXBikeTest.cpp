@@ -1,6 +1,7 @@
 #include "GameTestFixture.h"
 #include "MXTestRide.h"
 
+#include "BKDataShare.h"
 #include "CNCommon.h"
 #include "MXBike.h"
 #include "MXInfo.h"
@@ -446,6 +447,72 @@ TEST_F(MXBikeTest, LeanTorqueFollowsWheelContactSpinAndAttitude) {
     bike->manipulate();
     EXPECT_NEAR(bike->getLeanTorque(), -8.4425f, 1e-4);
     EXPECT_FLOAT_EQ(bike->getLean(), 0.3f);
+}
+
+// The shipped catalogue gives every bike a speed and handling bonus of 0; the formulas must hold
+// for any catalogue. Bike 5 here gets a speed bonus of 25 % (the middle gear takes ⌊25/2⌋ = 12 %)
+// and a handling bonus of 30 % (k = 0.3).
+TEST_F(MXBikeTest, SpeedAndHandlingBonusesShapeGearsAndLean) {
+    auto* moto = const_cast<BKDataMoto*>(BKDataShare::shareData()->getMoto(5));
+    ASSERT_NE(moto, nullptr);
+    struct Restore {
+        BKDataMoto* moto;
+        unsigned speed, handling;
+        ~Restore() {
+            moto->cfg[0] = speed;
+            moto->cfg[3] = handling;
+        }
+    } restore{moto, moto->cfg[0], moto->cfg[3]};
+    moto->cfg[0] = 25;
+    moto->cfg[3] = 30;
+
+    MXTestRide* ride = makeRide(5);
+    MXBike* bike = ride->bike();
+    EXPECT_EQ(bike->getHandlingBonus(), 30);
+    EXPECT_FLOAT_EQ(bike->getMaxMotorSpeed(1), 56.0f);
+    EXPECT_FLOAT_EQ(bike->getMaxMotorSpeed(2), static_cast<float>(56 * 1.12));
+    EXPECT_FLOAT_EQ(bike->getMaxMotorSpeed(3), static_cast<float>(56 * 1.25));
+
+    // With k = 0.3: base strength 10 + 5 = 15, one wheel down 25 + 5 = 30, spin term
+    // (3 + 3)·|ω| scaled by strength / base, spin reversed by 1 + 1 = 2, lean target
+    // −(200 + 200)·0.3° = −120°.
+    const float target = static_cast<float>(120 * M_PI / 180) * 0.3f * 10; // attitude term
+    struct Case {
+        const char* name;
+        bool rear;
+        float spin;
+        float torque, finalSpin;
+    };
+    const Case cases[] = {
+        {"airborne", false, 0, -(15 + target) * 0.3f, 0},
+        {"rear only", true, 0, -(30 + target) * 0.3f, 0},
+        {"against spin", false, 0.5f, -(15 + 6 * 0.5f + target) * 0.3f, -1.0f},
+        {"against spin, rear down", true, 0.5f, -(30 + 2 * 6 * 0.5f + target) * 0.3f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b2Body* chassis = bike->getChassisBody();
+        chassis->SetTransform(chassis->GetPosition(), 0);
+        chassis->SetAngularVelocity(c.spin);
+        bike->setThrottle(kMXThrottleNone);
+        bike->setLean(0.3f);
+        bike->setRearWheelHit(c.rear);
+        bike->setFrontWheelHit(false);
+        bike->manipulate();
+        EXPECT_NEAR(bike->getLeanTorque(), c.torque, 1e-4);
+        EXPECT_NEAR(chassis->GetAngularVelocity(), c.finalSpin, 1e-6);
+    }
+
+    // The gears climb to the third one's top speed of 70 rad/s.
+    b2Body* chassis = bike->getChassisBody();
+    for (int i = 0; i < 200; ++i) {
+        chassis->SetLinearVelocity({25, 0});
+        chassis->SetAngularVelocity(0);
+        bike->setThrottle(kMXThrottleAccelerate);
+        bike->manipulate();
+    }
+    EXPECT_EQ(bike->getGear(), 3);
+    EXPECT_FLOAT_EQ(bike->getMotorSpeed(), static_cast<float>(56 * 1.25));
 }
 
 TEST_F(MXBikeTest, GearsRiseAtTopSpeedAndDropWhenTheTargetFalls) {

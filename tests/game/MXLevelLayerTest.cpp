@@ -59,7 +59,10 @@ TEST_F(MXLevelLayerTest, LoadBuildsFlagTerrainBikeAndCameraInDrawingOrder) {
 TEST_F(MXLevelLayerTest, BrokenLevelsBuildWhatTheirFileAllows) {
     // Missing file: the assertion box, then nothing.
     openRace(0, 3);
-    EXPECT_EQ(m_asserts.size(), 1u);
+    ASSERT_EQ(m_asserts.size(), 1u);
+    EXPECT_NE(m_asserts[0].find("function:CNLoadLevelFile line:"), std::string::npos)
+        << m_asserts[0];
+    EXPECT_NE(m_asserts[0].find("level003.plist\" not found"), std::string::npos) << m_asserts[0];
     EXPECT_EQ(ride()->getBike(), nullptr);
     EXPECT_EQ(ride()->getTerrain(), nullptr);
     EXPECT_NE(ride()->getWorld(), nullptr);
@@ -82,7 +85,13 @@ TEST_F(MXLevelLayerTest, BrokenLevelsBuildWhatTheirFileAllows) {
                                                      kMXRacePhaseRace, nullptr);
     EXPECT_EQ(riding->getBike(), nullptr);
     EXPECT_NE(riding->getTerrain(), nullptr);
-    EXPECT_EQ(m_asserts.size(), 1u);
+    ASSERT_EQ(m_asserts.size(), 1u);
+    // The box names the check that failed and says what is wrong.
+    EXPECT_NE(m_asserts[0].find("CNLevelData.cpp function:placeFlagAndBike line:"),
+              std::string::npos)
+        << m_asserts[0];
+    EXPECT_NE(m_asserts[0].find("\nno horizontal segment under the start"), std::string::npos)
+        << m_asserts[0];
     m_asserts.clear();
     MXLevelLayer* watching = MXLevelLayer::createLevel(0, 5, kMXCameraModeWatch, kMXGameModeSingle,
                                                        kMXRacePhaseRace, nullptr);

@@ -70,4 +70,8 @@ TEST_F(SHAssertTest, ReplaceableHandlerGetsTheTextAndConditionIsEvaluatedOnce) {
     SHAssert::fail("b.cpp", "f", 3);
     ASSERT_EQ(m_platform.messageBoxes().size(), 1u);
     EXPECT_EQ(m_platform.messageBoxes()[0].message, "b.cpp function:f line:3");
+    SHAssert::fail("c.cpp", "g", 4, "no ground under the start");
+    ASSERT_EQ(m_platform.messageBoxes().size(), 2u);
+    EXPECT_EQ(m_platform.messageBoxes()[1].message,
+              "c.cpp function:g line:4\nno ground under the start");
 }
