@@ -1,7 +1,8 @@
 // The shipped level set, one test per level: the level file passes the level checker, and its
-// committed solution script, ridden again headless through the game's controls, finishes on
-// exactly the frame its shipped recording says, with the very same samples, in a time that earns
-// three stars and takes at least 80 % of the three-star limit.
+// committed solution script, a desktop player's key presses ridden again headless through the
+// game's controls, finishes on exactly the frame its shipped recording says, with the very same
+// samples, in a time that earns three stars and takes at least 80 % of the three-star limit.
+// Outside scene 0's ten tutorial levels no rider that holds the throttle and one lean finishes.
 
 #include "CNCommon.h"
 #include "MXLevelStarInfoTable.h"
@@ -101,6 +102,9 @@ TEST_P(LevelSetTest, PassesTheCheckAndRidesItsRecording) {
     const std::filesystem::path video = kSources / level.name("video");
     ASSERT_TRUE(std::filesystem::exists(script)) << script << " is missing";
     ASSERT_TRUE(std::filesystem::exists(video)) << video << " is missing";
+    // Keys a player can press: the tool refuses a key script with other leans or shorter holds.
+    EXPECT_NE(readFile(script).find("# controls: keys\n"), std::string::npos)
+        << script << " is not a keyboard run";
     const std::string shipped = readFile(video);
     EXPECT_EQ(readFile(kResources / level.name("video")), shipped)
         << "the built resources hold another recording than " << video;
@@ -126,6 +130,17 @@ TEST_P(LevelSetTest, PassesTheCheckAndRidesItsRecording) {
     EXPECT_EQ(result["stars"].asInt(), 3) << seconds << " s against " << limit << " s";
     EXPECT_GE(seconds, 0.8f * limit)
         << "the limit is too easy: " << seconds << " s of " << limit << " s";
+}
+
+TEST_P(LevelSetTest, NeedsARiderOutsideTheTutorial) {
+    const Level level = GetParam();
+    if (level.scene == 0 && level.level < 10) {
+        GTEST_SKIP() << "a tutorial level";
+    }
+    const ToolRun riders =
+        run(VELORAK_RIDE_TOOL, {"--constant-riders", "--scene", std::to_string(level.scene),
+                                "--level", std::to_string(level.level)});
+    EXPECT_EQ(riders.exitCode, 0) << riders.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelSetTest, ::testing::ValuesIn(allLevels()),

@@ -111,6 +111,24 @@ TEST_F(VelorakAutopilotTest, FoundScriptRidesItsRecordingAgain) {
     EXPECT_NE(script.find("# attempts: " + found.result["attempts"].asString()), std::string::npos)
         << script;
 
+    // A desktop player's keys: lean keys only, every line held at least 6 frames.
+    EXPECT_EQ(script.rfind("# controls: keys\n", 0), 0u) << script;
+    std::istringstream rows(script);
+    std::string row;
+    int previous = -100;
+    while (std::getline(rows, row)) {
+        if (row.empty() || row[0] == '#') {
+            continue;
+        }
+        int frame = 0;
+        int throttle = 0;
+        float lean = 0;
+        std::istringstream(row) >> frame >> throttle >> lean;
+        EXPECT_GE(frame - previous, 6) << row;
+        EXPECT_TRUE(lean == 0 || lean == 0.3f || lean == -0.3f) << row;
+        previous = frame;
+    }
+
     // The written script alone gives the same ride and the same recording, to the byte.
     const RideRun again = ride({"--scene", "0", "--level", "0", "--resources", path("res"),
                                 "--inputs", path("a.input"), "--record", path("again.video")});
@@ -155,6 +173,28 @@ TEST_F(VelorakAutopilotTest, WallBeforeTheFinishIsReportedUnsolved) {
     EXPECT_LE(run.result["attempts"].asInt(), 30);
     EXPECT_FALSE(std::filesystem::exists(path("x.input")));
     EXPECT_FALSE(std::filesystem::exists(path("x.video")));
+}
+
+// The hills need nothing but the throttle; behind a tall wall nobody finishes.
+TEST_F(VelorakAutopilotTest, ConstantRidersAreCaughtOutsideTheTutorial) {
+    const std::vector<std::string> args = {"--constant-riders", "--scene",  "0", "--level", "0",
+                                           "--resources",       path("res")};
+    RideRun run = ride(args);
+    EXPECT_EQ(run.exitCode, 0) << "level 0-1 is a tutorial level";
+    EXPECT_EQ(run.result["finishedByConstantRiders"].asInt(), 1);
+    EXPECT_EQ(run.result["outsideTutorial"].asInt(), 0);
+
+    std::filesystem::copy_file(path("res/level000.plist"), path("res/level012.plist"));
+    run = ride({"--constant-riders", "--scene", "0", "--level", "12", "--resources", path("res")});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.result["outsideTutorial"].asInt(), 1);
+
+    std::vector<Element> walled = kHills;
+    walled.push_back({"00042", 1000, 700, 0, 1, 12, 0, 0});
+    write("res/level012.plist", levelText(walled));
+    run = ride({"--constant-riders", "--scene", "0", "--level", "12", "--resources", path("res")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.result["finishedByConstantRiders"].asInt(), 0);
 }
 
 TEST_F(VelorakAutopilotTest, FitTableRidesEverySolution) {

@@ -105,6 +105,8 @@ TEST_F(VelorakRideToolTest, RefusesBadScriptsAndLevels) {
         {"bad throttle", "0 3 0\n"},
         {"frames going down", "10 1 0\n5 0 0\n"},
         {"trailing text", "0 1 0 x\n"},
+        {"key script with a lean no key makes", "# controls: keys\n0 1 0.1\n"},
+        {"key script held for too short", "# controls: keys\n0 1 0\n5 1 0.3\n"},
     };
     for (const auto& s : scripts) {
         SCOPED_TRACE(s.what);

@@ -9,6 +9,12 @@
 
 namespace {
 
+/// Lean of a held lean key, g, and the pilot's wish from which it presses one.
+constexpr float kKeyLean = 0.3f;
+/// The pilot presses a lean key when it wants more than this lean, g, and lets go when it
+/// wants less than the release lean (so small wobbles do not make the fingers twitch).
+constexpr float kKeyPress = 0.25f;
+constexpr float kKeyRelease = 0.1f;
 /// How far back from a failure the search tries switching settings, frames.
 constexpr int kBacksteps[] = {12, 25, 45, 70, 100, 140, 200, 280};
 /// Frames after a switch the search tries going back to the first settings.
@@ -21,6 +27,17 @@ constexpr float kGoodProgress = 96.0f;
 constexpr float kFastestCap = 18.0f;
 constexpr float kSlowestCap = 4.0f;
 constexpr float kCapStep = 0.5f;
+
+/// The lean key for the lean the pilot wants, given the key held now.
+float leanKey(float wanted, float held) {
+    if (wanted > kKeyPress || (held > 0 && wanted > kKeyRelease)) {
+        return kKeyLean;
+    }
+    if (wanted < -kKeyPress || (held < 0 && wanted < -kKeyRelease)) {
+        return -kKeyLean;
+    }
+    return 0.0f;
+}
 
 PilotSettings variant(void (*change)(PilotSettings&)) {
     PilotSettings settings;
@@ -115,22 +132,24 @@ Autopilot::Try Autopilot::ride(const Plan& plan) {
         if (plan.speedCap > 0) {
             now.speedCap = std::min(now.speedCap, plan.speedCap);
         }
-        InputLine line;
+        InputLine want;
         if (frame < plan.startDelay) {
-            line.throttle = 2; // waits on the brakes (the touch starts the race)
+            want.throttle = 2; // waits on the brakes (the touch starts the race)
         } else {
-            line = PilotPolicy::decide(m_session, now);
+            want = PilotPolicy::decide(m_session, now);
         }
-        line.frame = frame;
-        if (run.script.empty() || run.script.back().throttle != line.throttle ||
-            run.script.back().lean != line.lean) {
-            if (!run.script.empty() && run.script.back().frame == frame) {
-                run.script.back() = line;
-            } else {
-                run.script.push_back(line);
-            }
+        // A desktop player's keys: coast, accelerate or brake, a lean key or none, and each
+        // press held for at least the shortest hold.
+        want.frame = frame;
+        want.keys = true;
+        want.lean = leanKey(want.lean, run.script.empty() ? 0.0f : run.script.back().lean);
+        if (run.script.empty() || (frame - run.script.back().frame >= InputScript::kKeyHoldFrames &&
+                                   (want.throttle != run.script.back().throttle ||
+                                    want.lean != run.script.back().lean))) {
+            run.script.push_back(want);
         }
-        m_session.step(line.throttle, line.lean);
+        const InputLine& line = run.script.back();
+        m_session.step(line.throttle, line.lean, true);
         const float x = m_session.bike()->getPositionX();
         if (x > run.progress + kProgressStep) {
             run.progress = x;

@@ -10,6 +10,8 @@ namespace {
 
 /// Frames beyond any ride the tools run (about six hours).
 constexpr long kLastFrame = 1000000000L;
+/// Lean of a held lean key, g.
+constexpr double kKeyLean = 0.3;
 
 } // namespace
 
@@ -28,6 +30,7 @@ std::optional<std::vector<InputLine>> InputScript::read(const std::string& path,
 std::optional<std::vector<InputLine>>
 InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
     std::vector<InputLine> lines;
+    const bool keys = headerValue(text, "controls") == "keys";
     std::istringstream in(text);
     std::string row;
     for (int number = 1; std::getline(in, row); ++number) {
@@ -67,6 +70,16 @@ InputScript::parse(const std::string& text, const std::string& name, std::string
             error = where + "lean must be a number";
             return std::nullopt;
         }
+        line.keys = keys;
+        if (keys && line.lean != 0 && std::fabs(line.lean) != static_cast<float>(kKeyLean)) {
+            error = where + "a key script leans -0.3, 0 or 0.3";
+            return std::nullopt;
+        }
+        if (keys && !lines.empty() && line.frame - lines.back().frame < kKeyHoldFrames) {
+            error = where + "a key script holds each line for at least " +
+                    std::to_string(kKeyHoldFrames) + " frames";
+            return std::nullopt;
+        }
         lines.push_back(line);
     }
     return lines;
@@ -75,6 +88,9 @@ InputScript::parse(const std::string& text, const std::string& name, std::string
 std::string InputScript::format(const std::vector<InputLine>& lines,
                                 const std::vector<std::string>& header) {
     std::string text;
+    if (!lines.empty() && lines.front().keys) {
+        text += "# controls: keys\n";
+    }
     for (const std::string& line : header) {
         text += "# " + line + "\n";
     }

@@ -65,6 +65,8 @@ bool RideSession::begin(int scene, int level, int waitFrames) {
     m_active = true;
     m_thumb = std::make_unique<Thumb>();
     m_lean = 0;
+    m_keyTilt = KeyboardTilt();
+    m_sentTilt = 0;
     engine::Director* director = engine::Director::getInstance();
     director->addFrameStartHandler(
         [] { engine::InputDriver::getInstance()->dispatchPending(kFrameTime); });
@@ -94,10 +96,18 @@ int RideSession::frame() const {
     return m_ride != nullptr ? m_ride->getFrameCount() : 0;
 }
 
-void RideSession::step(int throttle, float lean) {
+void RideSession::step(int throttle, float lean, bool keys) {
     const bool start = !m_ride->isStarted();
     m_thumb->apply(throttle, start);
-    if (lean != m_lean || (start && lean != 0)) {
+    if (keys) {
+        // The desktop sends the eased reading whenever it moved, before the frame.
+        const double tilt =
+            m_keyTilt.step(lean, engine::Director::getInstance()->getAnimationInterval());
+        if (tilt != m_sentTilt) {
+            engine::InputDriver::getInstance()->tilt(tilt, 0, 0);
+            m_sentTilt = tilt;
+        }
+    } else if (lean != m_lean || (start && lean != 0)) {
         engine::InputDriver::getInstance()->tilt(lean, 0, 0);
     }
     m_lean = lean;
@@ -108,6 +118,7 @@ void RideSession::rideScript(const std::vector<InputLine>& script, int maxFrames
     std::size_t next = 0;
     int throttle = 0;
     float lean = 0;
+    const bool keys = !script.empty() && script.front().keys;
     while (running(maxFrames)) {
         const int now = frame();
         while (next < script.size() && script[next].frame <= now) {
@@ -115,7 +126,7 @@ void RideSession::rideScript(const std::vector<InputLine>& script, int maxFrames
             lean = script[next].lean;
             ++next;
         }
-        step(throttle, lean);
+        step(throttle, lean, keys);
     }
 }
 

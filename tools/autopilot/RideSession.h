@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InputScript.h"
+#include "KeyboardTilt.h"
 
 #include <memory>
 #include <string>
@@ -48,9 +49,11 @@ public:
     bool running(int maxFrames) const;
     /// Race frame the next step rides (0 before the first).
     int frame() const;
-    /// Rides one frame with this throttle (0, 1, 2) and lean (g).
-    void step(int throttle, float lean);
-    /// Rides a whole script until the run ends or `maxFrames` race frames have passed.
+    /// Rides one frame with this throttle (0, 1, 2) and lean (g). With `keys` the lean is the
+    /// lean key held (−0.3, 0, 0.3), and the reading eases towards it as on the desktop.
+    void step(int throttle, float lean, bool keys = false);
+    /// Rides a whole script until the run ends or `maxFrames` race frames have passed (a key
+    /// script's lines are key presses).
     void rideScript(const std::vector<InputLine>& script, int maxFrames);
     /// The result so far.
     RideResult result() const;
@@ -68,5 +71,7 @@ private:
     MXLevelLayer* m_ride = nullptr;
     MXLevelUILayer* m_controller = nullptr;
     float m_lean = 0;
+    KeyboardTilt m_keyTilt;
+    double m_sentTilt = 0;
     bool m_active = false;
 };

@@ -33,7 +33,9 @@
 #include "JsonWriter.h"
 #include "ToolFiles.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -69,6 +71,7 @@ constexpr const char* kHelp =
     "       velorak-ride --scene S --level L --autopilot [--save-inputs FILE]\n"
     "                    [--record FILE] [--max-attempts N] [--fastest] [--quiet] ...\n"
     "       velorak-ride --fit-table FILE --solutions DIR [--resources DIR]\n"
+    "       velorak-ride --constant-riders [--scene S [--level L]] [--resources DIR]\n"
     "\n"
     "Rides level L of scene S (both 0-based) headless, through the game's controls, and\n"
     "prints the result as one JSON object:\n"
@@ -109,6 +112,12 @@ constexpr const char* kHelp =
     "                    DIR) and writes a Markdown table of the times against the star\n"
     "                    limits to FILE; exit status 3 when a level is missing or does not\n"
     "                    fit.\n"
+    "  --constant-riders rides every level (or those of --scene and --level) with the\n"
+    "                    throttle held and a fixed lean from -1 to 1 g in steps of 0.05,\n"
+    "                    never braking (the bike clamps leans beyond 0.3 g, so those ride\n"
+    "                    alike); prints each finish on stderr and a JSON summary; exit\n"
+    "                    status 3 when one finishes a level outside scene 0's ten tutorial\n"
+    "                    levels.\n"
     "  --help            shows this text\n"
     "\n"
     "Exit status: 0 when the ride ran (whatever its result), 1 when the level cannot be\n"
@@ -134,6 +143,7 @@ struct RideRequest {
     bool autopilot = false;
     bool fastest = false;
     bool quiet = false;
+    bool constantRiders = false;
     /// The input script read from `inputs` (empty: the bike only coasts).
     std::vector<InputLine> script;
 };
@@ -157,6 +167,7 @@ std::optional<int> parseRequest(CommandLine& args, int argc, char** argv, RideRe
     args.flag("--autopilot", &request.autopilot);
     args.flag("--fastest", &request.fastest);
     args.flag("--quiet", &request.quiet);
+    args.flag("--constant-riders", &request.constantRiders);
     args.optionsOnly();
     if (const std::optional<int> status = args.parse(argc, argv)) {
         return status;
@@ -178,6 +189,16 @@ std::optional<int> parseRequest(CommandLine& args, int argc, char** argv, RideRe
     if (!request.fitTable.empty()) {
         if (request.solutions.empty()) {
             return args.usageError("--fit-table needs --solutions DIR");
+        }
+        return std::nullopt;
+    }
+    if (request.constantRiders) {
+        if (request.level && !request.scene) {
+            return args.usageError("--level needs --scene");
+        }
+        if (request.scene && request.level && *request.level >= kCNLevelAmount[*request.scene]) {
+            return args.usageError("scene " + std::to_string(*request.scene) + " has no level " +
+                                   std::to_string(*request.level));
         }
         return std::nullopt;
     }
@@ -306,7 +327,8 @@ int runAutopilot(const CommandLine& args, const RideRequest& request) {
         if (!outcome.slack.empty()) {
             header.push_back("slack: " + outcome.slack);
         }
-        header.push_back("FRAME THROTTLE LEAN (0 coast, 1 accelerate, 2 brake; lean in g)");
+        header.push_back("FRAME THROTTLE LEAN (0 coast, 1 accelerate, 2 brake; lean key "
+                         "-0.3 left, 0 none, 0.3 right)");
         if (!writeOptional(args, request.saveInputs, InputScript::format(outcome.script, header)) ||
             !writeOptional(args, request.record, outcome.result.recording)) {
             status = kExitCannotRide;
@@ -324,13 +346,19 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
         "Written by `velorak-ride --fit-table` from the committed solution scripts in\n"
         "`assets/levels/solutions/` (each ridden again for this table). A level fits when the\n"
         "autopilot's time earns three stars and takes at least 80 % of the three-star limit.\n"
-        "Attempts are the rides the autopilot's search needed; slack says what slowed a run\n"
-        "that was faster than the window.\n"
+        "Every run is one a desktop player can make: coast, accelerate or brake, a lean key\n"
+        "(eased to -0.3, 0 or 0.3 g as the keys do) or none, each held at least 6 frames.\n"
+        "Changes/s are the run's key changes per ride-second; attempts are the rides the\n"
+        "autopilot's search needed; slack says what slowed a run that was faster than the\n"
+        "window.\n"
         "\n"
-        "| level | title | autopilot s | 3-star s | 2-star s | share | attempts | slack | fits |\n"
-        "|---|---|---:|---:|---:|---:|---:|---|---|\n";
+        "| level | title | autopilot s | 3-star s | 2-star s | share | changes/s | attempts | slack "
+        "| fits |\n"
+        "|---|---|---:|---:|---:|---:|---:|---:|---|---|\n";
     int misfits = 0;
     int count = 0;
+    // Per scene: changes per second and attempts of every level, in level order.
+    std::vector<std::vector<std::pair<double, double>>> effort(kCNSceneAmount);
     for (int scene = 0; scene < kCNSceneAmount; ++scene) {
         for (int level = 0; level < kCNLevelAmount[scene]; ++level) {
             ++count;
@@ -347,6 +375,8 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
             }
             std::string seconds = "—";
             std::string share = "—";
+            std::string changes = "—";
+            double changesPerSecond = 0;
             bool fits = false;
             if (script) {
                 RideSession session;
@@ -363,6 +393,10 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
                     std::snprintf(number, sizeof number, "%.3f",
                                   static_cast<double>(s / limits.threeStars));
                     share = number;
+                    // The first line is the first press, not a change.
+                    changesPerSecond = s > 0 ? static_cast<double>(script->size() - 1) / s : 0;
+                    std::snprintf(number, sizeof number, "%.2f", changesPerSecond);
+                    changes = number;
                 } else {
                     error = name + ": the level cannot be ridden";
                 }
@@ -375,11 +409,14 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
                 script ? InputScript::headerValue(text, "attempts") : std::string();
             const std::string slack =
                 script ? InputScript::headerValue(text, "slack") : std::string();
+            effort[static_cast<std::size_t>(scene)].emplace_back(
+                changesPerSecond, attempts.empty() ? 0.0 : std::atof(attempts.c_str()));
             char row[512];
-            std::snprintf(row, sizeof row, "| %s | %s | %s | %.2f | %.2f | %s | %s | %s | %s |\n",
+            std::snprintf(row, sizeof row,
+                          "| %s | %s | %s | %.2f | %.2f | %s | %s | %s | %s | %s |\n",
                           name.c_str(), MXUtility::getStageLevelTitle(scene, level).c_str(),
                           seconds.c_str(), static_cast<double>(limits.threeStars),
-                          static_cast<double>(limits.twoStars), share.c_str(),
+                          static_cast<double>(limits.twoStars), share.c_str(), changes.c_str(),
                           attempts.empty() ? "—" : attempts.c_str(),
                           slack.empty() ? "" : slack.c_str(), fits ? "yes" : "**no**");
             table += row;
@@ -387,6 +424,25 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
     }
     table +=
         "\n" + std::to_string(count - misfits) + " of " + std::to_string(count) + " levels fit.\n";
+    // Difficulty within each scene: its first ten levels against its last ten.
+    table += "\n## Difficulty by scene\n\nMeans over the scene's first and last ten levels (in "
+             "level order).\n\n| scene | changes/s, first ten | changes/s, last ten | attempts, "
+             "first ten | attempts, last ten |\n|---|---:|---:|---:|---:|\n";
+    for (int scene = 0; scene < kCNSceneAmount; ++scene) {
+        const auto& levels = effort[static_cast<std::size_t>(scene)];
+        auto mean = [&](std::size_t from, bool attempts) {
+            double sum = 0;
+            for (std::size_t i = from; i < from + 10 && i < levels.size(); ++i) {
+                sum += attempts ? levels[i].second : levels[i].first;
+            }
+            return sum / 10;
+        };
+        const std::size_t last = levels.size() >= 10 ? levels.size() - 10 : 0;
+        char row[256];
+        std::snprintf(row, sizeof row, "| %d | %.2f | %.2f | %.1f | %.1f |\n", scene + 1,
+                      mean(0, false), mean(last, false), mean(0, true), mean(last, true));
+        table += row;
+    }
     std::string error;
     if (!ToolFiles::writeFile(tablePath, table, error)) {
         return args.fail(tablePath + ": " + error, kExitCannotRide);
@@ -395,6 +451,66 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
     json.beginObject().field("levels", count).field("fit", count - misfits).endObject();
     std::puts(json.text().c_str());
     return misfits == 0 ? kExitOk : kExitNotSolved;
+}
+
+
+/// Riders that hold the throttle and one lean from start to finish: a level outside the
+/// tutorial must need more than that.
+int runConstantRiders(const RideRequest& request) {
+    constexpr int kSteps = 20; // leans −1 … 1 g in steps of 0.05
+    int levels = 0;
+    int finished = 0;
+    int outside = 0;
+    for (int scene = 0; scene < kCNSceneAmount; ++scene) {
+        for (int level = 0; level < kCNLevelAmount[scene]; ++level) {
+            if ((request.scene && scene != *request.scene) ||
+                (request.level && level != *request.level)) {
+                continue;
+            }
+            ++levels;
+            std::string finishers;
+            float lastEffective = 2;
+            for (int i = -kSteps; i <= kSteps; ++i) {
+                const float lean = static_cast<float>(i) / kSteps;
+                // The bike clamps the lean to ±0.3 g: beyond that every rider rides alike.
+                const float effective = std::clamp(lean, -0.3f, 0.3f);
+                if (effective == lastEffective) {
+                    continue;
+                }
+                lastEffective = effective;
+                RideSession session;
+                if (!session.begin(scene, level)) {
+                    break;
+                }
+                session.rideScript({InputLine{0, 1, lean}}, request.maxFrames);
+                const RideResult result = session.result();
+                if (result.finished) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "%slean %.2f in %.2f s",
+                                  finishers.empty() ? "" : ", ", static_cast<double>(effective),
+                                  static_cast<double>(
+                                      MXLevelUILayer::secondsFromFrames(result.frames)));
+                    finishers += text;
+                }
+            }
+            if (!finishers.empty()) {
+                ++finished;
+                const bool tutorial = scene == 0 && level < 10;
+                outside += tutorial ? 0 : 1;
+                std::fprintf(stderr, "velorak-ride: %s%s: a constant rider finishes: %s\n",
+                             levelName(scene, level).c_str(), tutorial ? " (tutorial)" : "",
+                             finishers.c_str());
+            }
+        }
+    }
+    JsonWriter json;
+    json.beginObject()
+        .field("levels", levels)
+        .field("finishedByConstantRiders", finished)
+        .field("outsideTutorial", outside)
+        .endObject();
+    std::puts(json.text().c_str());
+    return outside == 0 ? kExitOk : kExitNotSolved;
 }
 
 } // namespace
@@ -412,6 +528,9 @@ int main(int argc, char** argv) {
     }
     if (request.rider) {
         record->characterID = static_cast<unsigned>(*request.rider);
+    }
+    if (request.constantRiders) {
+        return runConstantRiders(request);
     }
     if (!request.fitTable.empty()) {
         return runFitTable(args, request.fitTable, request.solutions, request.maxFrames);
