@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -87,6 +88,17 @@ MXRecording straightRun(int lastFrame, bool complete) {
     recording.moto = 3;
     recording.role = 2;
     return recording;
+}
+
+TEST_F(VelorakReplayToolTest, InfoJsonHoldsAnyFileNameExactly) {
+    // Control characters, a quote and a backslash in the name: the output stays valid JSON and
+    // gives the name back.
+    const std::string file = write("run\n\t\x01\"\\.txt", straightRun(12, true).toText());
+    const ToolRun result = run({"info", file});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.output.find('\t'), std::string::npos) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    EXPECT_EQ(parse(result.output)["file"].asString(), file);
 }
 
 TEST_F(VelorakReplayToolTest, InfoReportsTheHeaderAndTheSampleSpan) {

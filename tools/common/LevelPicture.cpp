@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr float kMitreLimit = 3.0f;
 constexpr float kSamePoint = 0.01f;
 /// Corners of a marker disc.
 constexpr int kDiscCorners = 32;
-constexpr float kPi = 3.14159265f;
 
 struct Bounds {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
@@ -268,7 +268,7 @@ void LevelPicture::drawDisc(engine::Vec2 centre, float radius, engine::Color4B c
         return;
     }
     const auto corner = [&](int k) {
-        const float angle = 2 * kPi * float(k) / float(kDiscCorners);
+        const float angle = 2 * std::numbers::pi_v<float> * float(k) / float(kDiscCorners);
         return engine::Vertex{
             c + engine::Vec2(std::cos(angle), std::sin(angle)) * radius, colour, {}};
     };
