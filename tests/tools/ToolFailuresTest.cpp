@@ -34,6 +34,9 @@ protected:
         m_dir = fs::temp_directory_path() / ("velorak-tool-failures-" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "dir");
         std::ofstream(m_dir / "file", std::ios::binary) << "not a directory";
+        std::ofstream(m_dir / "level000.plist", std::ios::binary)
+            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>element</key><array>"
+               "</array></dict></plist>";
         // 64 bytes that decrypt to no text.
         std::string noise;
         for (int i = 0; i < 64; ++i) {
@@ -54,6 +57,7 @@ TEST_F(ToolFailuresTest, EveryBadInvocationFailsWithOneClearLine) {
     const std::string dir = path("dir");
     const std::string file = path("file");
     const std::string missing = path("missing");
+    const std::string level = path("level000.plist");
     struct Case {
         Tool tool;
         std::vector<std::string> args;
@@ -119,6 +123,7 @@ TEST_F(ToolFailuresTest, EveryBadInvocationFailsWithOneClearLine) {
          "--scene takes a whole number from 0 to 3, not \"abc\""},
         {kLevel, {"--height", "10", "render", file}, "", 2, "--height takes"},
         {kLevel, {"check", dir}, "", 1, dir + ": is a directory"},
+        {kLevel, {"render", level, dir}, "", 1, dir + ": is a directory, not a file"},
         {kLevel, {"dump", missing}, "", 1, missing + ": no such file or resource"},
         {kLevel, {"frobnicate", file}, "", 2, "unknown command frobnicate"},
         {kLevel, {"check"}, "", 2, "check takes one FILE"},

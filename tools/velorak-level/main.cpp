@@ -147,14 +147,18 @@ int sceneOfFile(const std::string& file) {
 // picture by the game's GL ES 2 renderer on an offscreen surface.
 int render(const std::string& file, const CNLevelData& data, std::string out, int scene, int height,
            engine::NullPlatform& platform) {
+    if (out.empty()) {
+        out = std::filesystem::path(file).replace_extension(".png").string();
+    }
+    if (const std::optional<std::string> problem = ToolFiles::writeProblem(out)) {
+        std::fprintf(stderr, "velorak-level: %s: %s\n", out.c_str(), problem->c_str());
+        return kExitProblems;
+    }
     for (const CNLevelProblem& problem : data.problems) {
         std::fprintf(stderr, "%s: %s\n", file.c_str(), describe(problem).c_str());
         if (problem.kind == CNLevelProblemKind::FileUnreadable) {
             return kExitProblems;
         }
-    }
-    if (out.empty()) {
-        out = std::filesystem::path(file).replace_extension(".png").string();
     }
     // What the picture spans: every segment, the flag and the rider, down to the bottom of the
     // world.
