@@ -70,6 +70,9 @@ SqliteDatabase::SqliteDatabase(const std::string& path)
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    for (auto& [text, statement] : m_statements) {
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(m_db);
 }
 
