@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build test run asan format clean
+.PHONY: all setup configure build test run asan tsan format clean
 
 all: build
 
@@ -35,8 +35,19 @@ asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan \
 	  CMAKE_FLAGS="-DVELORAK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+# The threaded HTTP suites (request engine, transports, interfaces) under ThreadSanitizer: a
+# small build of just those two test programs in build-tsan/.
+TSAN_SUITES = ^(SHHttpRequestTest|SHUrlEncodingTest|BKNetTransformTest|BKNetWrapperTest|BKJsonParserTest)\.
+tsan: setup
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORAK_WERROR=ON \
+	  -DVELORAK_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target support_tests net_tests >build-tsan/build.log 2>&1 \
+	  || { tail -n 80 build-tsan/build.log; exit 1; }
+	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_SUITES)'
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan
