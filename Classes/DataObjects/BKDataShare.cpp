@@ -1,6 +1,8 @@
 #include "BKDataShare.h"
 
+#include "BKDataChartboost.h"
 #include "BKDataGame.h"
+#include "BKDataSend.h"
 #include "BKDefaults.h"
 #include "BKEpochSetting.h"
 #include "DDApplication.h"
@@ -32,6 +34,14 @@ constexpr int kNotificationMargin = 60;
 constexpr float kLifeTimerInterval = 1.0f;
 /// Period of the skip timer, in seconds.
 constexpr float kSkipTimerInterval = 30.0f;
+/// Period of the friends' lives poll, in seconds.
+constexpr float kPollInterval = static_cast<float>(BKDefaults::secondsPolling);
+/// The lives-received poll runs this long after the life-requests poll, in seconds.
+constexpr float kPollGiftsDelay = 10.0f;
+constexpr const char* kPollAsksKey = "CheckHaveLifeAsk";
+constexpr const char* kPollGiftsKey = "CheckHaveLifeRcv";
+/// Server level numbers: (scene + 1) × 1000 + (level + 1).
+constexpr unsigned kLevelNumberSceneFactor = 1000;
 /// Largest magnitude of a stored moment taken at face value, in seconds (far past any clock,
 /// well inside a double's exact integers); anything beyond is damage.
 constexpr double kLargestSeconds = 1e15;
@@ -55,6 +65,12 @@ long long nowSeconds() {
 
 void post(const char* name) {
     engine::NotificationCenter::getInstance()->postNotification(name);
+}
+
+std::string uploadedScoreKey(unsigned scene, unsigned level) {
+    char key[64];
+    std::snprintf(key, sizeof key, BKDataShare::kUploadedScoreKeyFormat, scene, level);
+    return key;
 }
 
 std::string imagePath(const char* pattern, unsigned id) {
@@ -82,6 +98,23 @@ template <typename Record> const Record* findById(const std::vector<Record>& rec
 
 } // namespace
 
+BKDataShare::BKDataShare()
+    : m_rankInterface(BKInterfaceRank::create()), m_loginInterface(BKInterfaceLogin::create()),
+      m_uploadInterface(BKInterfaceUpload::create()), m_lifeInterface(BKInterfaceLife::create()) {
+    m_rankInterface->setDelegate(this);
+    m_loginInterface->setDelegate(this);
+    m_uploadInterface->setDelegate(this);
+    m_lifeInterface->setDelegate(this);
+}
+
+BKDataShare::~BKDataShare() {
+    // The interfaces may outlive us in an autorelease pool: nothing may report to us after.
+    m_rankInterface->setDelegate(nullptr);
+    m_loginInterface->setDelegate(nullptr);
+    m_uploadInterface->setDelegate(nullptr);
+    m_lifeInterface->setDelegate(nullptr);
+}
+
 BKDataShare* BKDataShare::shareData() {
     if (g_share == nullptr) {
         g_share = new BKDataShare;
@@ -89,12 +122,15 @@ BKDataShare* BKDataShare::shareData() {
         // The timers run for the whole run.
         g_share->scheduleUpdateLife();
         g_share->scheduleUpdateSkip();
+        DDApplication::setDeviceTokenHandler(
+            [](const std::string& token) { shareData()->setDeviceToken(token); });
     }
     return g_share;
 }
 
 void BKDataShare::purgeShareData() {
     if (g_share != nullptr) {
+        DDApplication::setDeviceTokenHandler({});
         scheduler()->unscheduleAllForTarget(g_share);
         g_share->release();
         g_share = nullptr;
@@ -382,12 +418,171 @@ void BKDataShare::updateNotification() {
                                         kSkipNotificationId, static_cast<int>(seconds), 1);
 }
 
+// -- Friends' lives poll -----------------------------------------------------------------------
+
+void BKDataShare::StartLifeSchedule() {
+    if (m_isPlayingGame) {
+        return;
+    }
+    CheckHaveLifeAsk();
+    CheckHaveLifeRcv();
+    // Scheduling a running poll again only sets its intervals.
+    scheduler()->schedule([this](float) { CheckHaveLifeAsk(); }, this, kPollAsksKey, kPollInterval,
+                          engine::kRepeatForever, 0, false);
+    scheduler()->schedule([this](float) { CheckHaveLifeRcv(); }, this, kPollGiftsKey, kPollInterval,
+                          engine::kRepeatForever, kPollGiftsDelay, false);
+}
+
+void BKDataShare::StopLifeSchedule() {
+    scheduler()->unschedule(kPollAsksKey, this);
+    scheduler()->unschedule(kPollGiftsKey, this);
+}
+
+void BKDataShare::CheckHaveLifeAsk() {
+    BKDataSend send;
+    send.fillData();
+    m_lifeInterface->setDelegate(this);
+    m_lifeInterface->lifeRequests(send);
+}
+
+void BKDataShare::CheckHaveLifeRcv() {
+    BKDataSend send;
+    send.fillData();
+    m_lifeInterface->setDelegate(this);
+    m_lifeInterface->lifeReceives(send);
+}
+
+void BKDataShare::lifeRequestsDidFinish(const BKDataRcvLifeAsk& record, BKNetInterface*) {
+    if (record.status != 1) {
+        return;
+    }
+    m_lifeAsks = record;
+    if (!m_lifeAsks.friends.empty()) {
+        StopLifeSchedule();
+        post(kLifeAsNotification);
+    }
+}
+
+void BKDataShare::lifeReceivesDidFinish(const BKDataRcvLifeAsk& record, BKNetInterface*) {
+    if (record.status != 1) {
+        return;
+    }
+    m_lifeGifts = record;
+    if (!m_lifeGifts.friends.empty()) {
+        StopLifeSchedule();
+        post(kLifeAsNotification);
+    }
+}
+
+// -- Login ---------------------------------------------------------------------------------------
+
 bool BKDataShare::isNeedLogin() {
-    return BKDataGame::shareGame()->uid == 0;
+    return BKDataGame::shareGame()->uid == BKDefaults::uid;
 }
 
 void BKDataShare::login() {
-    // The account's login flow goes here: it sends the login through its login interface and
-    // posts kNotificationLoggedIn after the answer. Until then requests that wait for a login
-    // go out when someone posts that notification.
+    if (m_loggingIn) {
+        return;
+    }
+    m_loginProgress = 0;
+    m_loggingIn = true;
+    BKDataSendLogin send;
+    send.fillData();
+    m_loginInterface->login(send);
+}
+
+void BKDataShare::loginProgressDidChanged(double progress, BKNetInterface*) {
+    m_loginProgress = progress;
+}
+
+void BKDataShare::loginDidFinished(const BKDataRcvLogin& record, BKNetInterface*) {
+    // Taken first, so the token upload below already carries the new session.
+    m_loginInfo = record;
+    if (record.status == 1) {
+        BKDataGame* game = BKDataGame::shareGame();
+        if (record.gameInfo.uid != game->uid || record.gameInfo.nick != game->nick) {
+            game->uid = record.gameInfo.uid;
+            game->nick = record.gameInfo.nick;
+            game->flush();
+        }
+
+        engine::UserDefault* store = settings();
+        const int stored = store->getIntegerForKey(kSecondsPerLifeKey, BKDefaults::secondsPerLife);
+        // A period that the stored integer cannot hold is no period.
+        if (record.secondsPerLife != 0 && record.secondsPerLife <= INT_MAX &&
+            static_cast<int>(record.secondsPerLife) != stored) {
+            store->setIntegerForKey(kSecondsPerLifeKey, static_cast<int>(record.secondsPerLife));
+            store->flush();
+            if (game->lives < BKDefaults::fullLives) {
+                sendLifeFullNotification(game->lives);
+            }
+        }
+
+        BKDataChartboost* pacing = BKDataChartboost::shareChartboost();
+        if (record.chartboost.switches != pacing->switches ||
+            record.chartboost.frozenSwitches != pacing->frozenSwitches) {
+            pacing->switches = record.chartboost.switches;
+            pacing->frozenSwitches = record.chartboost.frozenSwitches;
+            pacing->flush();
+        }
+
+        uploadToken();
+    }
+    m_loggingIn = false;
+    engine::NotificationCenter::getInstance()->postNotification(kNotificationLoggedIn,
+                                                                &m_loginInfo);
+}
+
+// -- Device token --------------------------------------------------------------------------------
+
+void BKDataShare::setDeviceToken(const std::string& token) {
+    m_deviceToken = token;
+    uploadToken();
+}
+
+void BKDataShare::uploadToken() {
+    if (m_deviceToken.empty() || m_tokenUploadResult.status == 1 || isNeedLogin()) {
+        return;
+    }
+    BKDataSendUploadToken send;
+    send.fillData();
+    m_uploadInterface->uploadToken(send);
+}
+
+void BKDataShare::uploadTokenDidFinish(const BKDataRcv& record, BKNetInterface*) {
+    m_tokenUploadResult = record;
+}
+
+// -- Score upload --------------------------------------------------------------------------------
+
+float BKDataShare::getUploadedScore(unsigned scene, unsigned level) {
+    return settings()->getFloatForKey(uploadedScoreKey(scene, level).c_str(), 0);
+}
+
+void BKDataShare::uploadScore(unsigned scene, unsigned level, float seconds) {
+    const float uploaded = getUploadedScore(scene, level);
+    if (uploaded != 0 && !(uploaded > seconds)) {
+        return;
+    }
+    engine::RefPtr<BKDataSendScore> send(new BKDataSendScore);
+    send->release(); // the RefPtr holds the only reference
+    send->fillData();
+    send->lv = (scene + 1) * kLevelNumberSceneFactor + (level + 1);
+    send->score = seconds;
+    // The answer finds the time it was for here.
+    m_rankInterface->setUserInfo(send.get());
+    m_rankInterface->setDelegate(this);
+    m_rankInterface->uploadScore(*send);
+}
+
+void BKDataShare::uploadScoreDidFinished(const BKDataRcv& record, BKNetInterface* interface) {
+    BKNetInterface* from = interface != nullptr ? interface : m_rankInterface.get();
+    const auto* sent = dynamic_cast<const BKDataSendScore*>(from->getUserInfo());
+    if (record.status != 1 || sent == nullptr) {
+        return;
+    }
+    const unsigned scene = sent->lv / kLevelNumberSceneFactor - 1;
+    const unsigned level = sent->lv % kLevelNumberSceneFactor - 1;
+    settings()->setFloatForKey(uploadedScoreKey(scene, level).c_str(), sent->score);
+    settings()->flush();
 }

@@ -4,15 +4,24 @@
 #include "BKDataMoto.h"
 #include "BKDataRcv.h"
 #include "BKDataStage.h"
+#include "BKInterfaceLife.h"
+#include "BKInterfaceLogin.h"
+#include "BKInterfaceRank.h"
+#include "BKInterfaceUpload.h"
 
 #include "engine/Ref.h"
 
 #include <string>
 #include <vector>
 
-/// The account singleton: the catalogue of bikes, riders and scenes, and (as the account grows)
-/// lives, skips and the login. Made on first use; lives for the whole run.
-class BKDataShare : public engine::Ref {
+/// The account singleton: the catalogue of bikes, riders and scenes, the lives and skips
+/// economies, the login, the device-token and score uploads, and the lobby's poll of friends'
+/// lives. Made on first use; lives for the whole run. Main thread only.
+class BKDataShare : public engine::Ref,
+                    public BKInterfaceUploadDelegate,
+                    public BKInterfaceLoginDelegate,
+                    public BKInterfaceLifeDelegate,
+                    public BKInterfaceRankDelegate {
 public:
     /// The singleton; the first call builds the catalogue with localised names.
     static BKDataShare* shareData();
@@ -105,22 +114,73 @@ public:
     /// Stored seconds per life from the server.
     static constexpr const char* kSecondsPerLifeKey = "SANDBOX_SECONDS_PER_LIFE";
 
-    // -- Login -------------------------------------------------------------------------------
+    // -- Friends' lives poll (while the lobby is shown) -----------------------------------
 
-    /// Posted after every login answer, successful or not, with the login record as object.
-    static constexpr const char* kNotificationLoggedIn = "NOTIFICATION_LOGGED_IN";
+    /// Asks the server at once and then every 300 s for friends' life requests and gifts;
+    /// does nothing while a race is played. A running poll only has its intervals set again.
+    void StartLifeSchedule();
+    /// Stops the poll.
+    void StopLifeSchedule();
+    /// Asks for the friends who asked the player for a life.
+    void CheckHaveLifeAsk();
+    /// Asks for the lives friends gave the player.
+    void CheckHaveLifeRcv();
+    /// The last successful answer of the life-requests poll.
+    const BKDataRcvLifeAsk& getLifeAsks() const { return m_lifeAsks; }
+    /// The last successful answer of the lives-received poll.
+    const BKDataRcvLifeAsk& getLifeGifts() const { return m_lifeGifts; }
+    void lifeRequestsDidFinish(const BKDataRcvLifeAsk& record, BKNetInterface* interface) override;
+    void lifeReceivesDidFinish(const BKDataRcvLifeAsk& record, BKNetInterface* interface) override;
+
+    /// Posted when the poll found requests or gifts (the poll has stopped then).
+    static constexpr const char* kLifeAsNotification = "NOTIFICATION_LIFEAS";
+
+    // -- Login, device token and score upload ----------------------------------------------
+
     /// True while the player has no user id (never logged in).
     static bool isNeedLogin();
     /// Starts a login unless one is in flight.
     void login();
-    /// The last login answer (successful or not); its session id goes into every request.
+    /// Progress of the login transfer, 0.0–1.0.
+    double getLoginProgress() const { return m_loginProgress; }
+    /// The last login answer (successful or not); its session id goes into every request and
+    /// never into a log, a message or a file.
     const BKDataRcvLogin& getLoginInfo() const { return m_loginInfo; }
     /// The push-notification device token the host handed over; empty until then.
     const std::string& getDeviceToken() const { return m_deviceToken; }
+    /// Answer of the last device-token upload (status 1: uploaded in this run).
+    const BKDataRcv& getTokenUploadResult() const { return m_tokenUploadResult; }
+    /// Keeps the host's device token and uploads it when it should.
+    void setDeviceToken(const std::string& token);
+    /// Uploads the device token once per run: only when there is one, the player is logged in
+    /// and no upload has succeeded yet in this run.
+    void uploadToken();
+    /// Sends a finished run's time of a level (0-based scene and level, seconds with two
+    /// decimals) to the friend ranking, but only when it beats the last time the server
+    /// accepted for that level.
+    void uploadScore(unsigned scene, unsigned level, float seconds);
+    /// The last time the server accepted for a level, in seconds; 0 when none.
+    static float getUploadedScore(unsigned scene, unsigned level);
+
+    void loginProgressDidChanged(double progress, BKNetInterface* interface) override;
+    void loginDidFinished(const BKDataRcvLogin& record, BKNetInterface* interface) override;
+    void uploadTokenDidFinish(const BKDataRcv& record, BKNetInterface* interface) override;
+    void uploadScoreDidFinished(const BKDataRcv& record, BKNetInterface* interface) override;
+
+    /// The interfaces the account talks to the server through (for tests and tools).
+    BKInterfaceLogin* getLoginInterface() const { return m_loginInterface.get(); }
+    BKInterfaceUpload* getUploadInterface() const { return m_uploadInterface.get(); }
+    BKInterfaceRank* getRankInterface() const { return m_rankInterface.get(); }
+    BKInterfaceLife* getLifeInterface() const { return m_lifeInterface.get(); }
+
+    /// Posted after every login answer, successful or not, with the login record as object.
+    static constexpr const char* kNotificationLoggedIn = "NOTIFICATION_LOGGED_IN";
+    /// Stored best time last accepted by the server, per 0-based scene and level (float).
+    static constexpr const char* kUploadedScoreKeyFormat = "SANDBOX_SCORE_S%u_L%u";
 
 protected:
-    BKDataShare() = default;
-    ~BKDataShare() override = default;
+    BKDataShare();
+    ~BKDataShare() override;
 
 private:
     /// Start of the life countdown in whole epoch seconds; 0 when not started.
@@ -130,11 +190,20 @@ private:
     long long lastSkipGrant() const;
     void setSkips(int skips);
 
+    bool m_loggingIn = false;
+    BKDataRcv m_tokenUploadResult;
+    engine::RefPtr<BKInterfaceRank> m_rankInterface;
+    engine::RefPtr<BKInterfaceLogin> m_loginInterface;
+    engine::RefPtr<BKInterfaceUpload> m_uploadInterface;
+    std::string m_deviceToken;
+    BKDataRcvLogin m_loginInfo;
+    double m_loginProgress = 0;
     std::vector<BKDataMoto> m_motos;
     std::vector<BKDataStage> m_stages;
     std::vector<BKDataCharacter> m_characters;
     unsigned m_incrementSkip = 0;
     bool m_isPlayingGame = false;
-    std::string m_deviceToken;
-    BKDataRcvLogin m_loginInfo;
+    engine::RefPtr<BKInterfaceLife> m_lifeInterface;
+    BKDataRcvLifeAsk m_lifeAsks;
+    BKDataRcvLifeAsk m_lifeGifts;
 };

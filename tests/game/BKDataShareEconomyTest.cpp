@@ -8,7 +8,6 @@
 #include "MXInfo.h"
 
 #include "engine/Director.h"
-#include "engine/NotificationCenter.h"
 #include "engine/Scheduler.h"
 
 #include <optional>
@@ -20,21 +19,6 @@ namespace {
 constexpr long long kT0 = 1700000000;
 constexpr long long kWeek = 604800;
 constexpr long long kDay = 86400;
-
-/// Counts the posts of one notification.
-class PostCounter : public engine::Ref {
-public:
-    explicit PostCounter(const char* name) : m_name(name) {
-        engine::NotificationCenter::getInstance()->addObserver(
-            this, engine::callfuncO_selector(&PostCounter::posted), m_name);
-    }
-    ~PostCounter() override { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
-    void posted(engine::Ref*) { ++count; }
-    int count = 0;
-
-private:
-    std::string m_name;
-};
 
 /// One call or clock move of a scripted case.
 struct Step {
@@ -280,6 +264,24 @@ const std::vector<EconomyCase> kCases = {
      0,
      {{2, 660}},
      {}},
+    {"above full the countdown starts only when the count drops below five",
+     7,
+     -5000,
+     true,
+     600,
+     1,
+     0,
+     {reduce(1), advance(5), reduce(2)},
+     4,
+     5,
+     {},
+     1,
+     0,
+     0,
+     2,
+     0,
+     {{2, 660}},
+     {2}},
     {"a reduce below full keeps the running countdown",
      3,
      -100,
@@ -591,8 +593,8 @@ TEST_F(BKDataShareEconomyTest, LivesAndSkipsOverSimulatedTime) {
         settings()->setIntegerForKey(BKDataShare::kSkipCountKey, c.skips);
         BKEpochSetting::write(BKDataShare::kSkipSecondsKey, kT0 + c.grant);
         clearHostCalls();
-        PostCounter refresh(BKDataShare::kRefreshNotification);
-        PostCounter skipPosts(BKDataShare::kChangedSkipsNotification);
+        PostRecorder refresh(BKDataShare::kRefreshNotification);
+        PostRecorder skipPosts(BKDataShare::kChangedSkipsNotification);
 
         std::vector<int> displays;
         for (const Step& step : c.steps) {
@@ -672,8 +674,8 @@ TEST_F(BKDataShareEconomyTest, TimersRunFromCreationOnTheEngineScheduler) {
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     EXPECT_TRUE(scheduler->isScheduled(engine::schedule_selector(&BKDataShare::lifeUpdate), share));
     EXPECT_TRUE(scheduler->isScheduled(engine::schedule_selector(&BKDataShare::skipUpdate), share));
-    PostCounter refresh(BKDataShare::kRefreshNotification);
-    PostCounter skipPosts(BKDataShare::kChangedSkipsNotification);
+    PostRecorder refresh(BKDataShare::kRefreshNotification);
+    PostRecorder skipPosts(BKDataShare::kChangedSkipsNotification);
     scheduler->update(0); // arms the timers
     // 300 s while scene 1 is locked: the fifth life arrives on the 300th one-second tick.
     for (int tick = 1; tick <= 299; ++tick) {

@@ -8,6 +8,7 @@
 #include "SHLanguages.h"
 
 #include "engine/FileUtils.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Platform.h"
 #include "engine/UserDefault.h"
 
@@ -18,6 +19,28 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+/// Counts the posts of one notification and keeps the last posted object.
+class PostRecorder : public engine::Ref {
+public:
+    explicit PostRecorder(const char* name) {
+        engine::NotificationCenter::getInstance()->addObserver(
+            this, engine::callfuncO_selector(&PostRecorder::posted), name);
+    }
+    ~PostRecorder() override {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+    }
+    PostRecorder(const PostRecorder&) = delete;
+    PostRecorder& operator=(const PostRecorder&) = delete;
+
+    void posted(engine::Ref* object) {
+        ++count;
+        lastObject = object;
+    }
+
+    int count = 0;
+    engine::Ref* lastObject = nullptr;
+};
 
 /// Every game test starts from nothing: a fresh writable directory (stored settings, cache and
 /// JSON files), a resource root of its own, no singletons left from earlier tests, a recording

@@ -1,0 +1,274 @@
+// The account against the reference server on loopback: real HTTP, the real SQLite store.
+
+#include "BKDataChartboost.h"
+#include "BKDataGame.h"
+#include "BKDataShare.h"
+#include "BKInterfaceRank.h"
+#include "BKNetWrapper.h"
+#include "DDApplication.h"
+#include "FJsonSerializer.h"
+#include "Host.h"
+#include "RecordingHost.h"
+#include "SHCacheManager.h"
+#include "SHLanguages.h"
+#include "SHUserDefault.h"
+
+#include "../common/HttpTestSupport.h"
+
+#include "engine/NotificationCenter.h"
+#include "engine/Platform.h"
+#include "engine/UserDefault.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+/// One velorak-server process on 127.0.0.1 at a port it picks, over a SQLite file.
+class ReferenceServer {
+public:
+    explicit ReferenceServer(std::string databasePath) : m_databasePath(std::move(databasePath)) {}
+    ~ReferenceServer() { stop(); }
+    ReferenceServer(const ReferenceServer&) = delete;
+    ReferenceServer& operator=(const ReferenceServer&) = delete;
+
+    /// Starts the server and waits for its "listening on HOST:PORT" line; false when it did not
+    /// come up.
+    bool start() {
+        int output[2];
+        if (::pipe(output) != 0) {
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        const std::string db = "sqlite:" + m_databasePath;
+        const char* argv[] = {VELORAK_SERVER_PROGRAM, "--db",         db.c_str(), "--listen",
+                              "127.0.0.1:0",          "--access-log", "off",      nullptr};
+        const int spawned = posix_spawn(&m_pid, VELORAK_SERVER_PROGRAM, &actions, nullptr,
+                                        const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(output[1]);
+        if (spawned != 0) {
+            ::close(output[0]);
+            m_pid = -1;
+            return false;
+        }
+        FILE* in = ::fdopen(output[0], "r");
+        char line[256];
+        std::string url;
+        while (url.empty() && std::fgets(line, sizeof line, in) != nullptr) {
+            const std::string text(line);
+            const std::string prefix = "listening on ";
+            if (text.rfind(prefix, 0) == 0) {
+                url = "http://" +
+                      text.substr(prefix.size(), text.find_last_not_of("\r\n") + 1 - prefix.size());
+            }
+        }
+        std::fclose(in); // the server's later output goes to a closed pipe: it prints no more
+        m_url = url;
+        return !m_url.empty();
+    }
+
+    void stop() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
+    const std::string& url() const { return m_url; }
+
+private:
+    std::string m_databasePath;
+    pid_t m_pid = -1;
+    std::string m_url;
+};
+
+/// Hears the ranking of one level, to read what the server holds.
+class RankingReader : public BKInterfaceRankDelegate {
+public:
+    void getRankingDidFinished(const BKDataRcvLevelRanking& record, BKNetInterface*) override {
+        answer = record;
+        answered = true;
+    }
+    BKDataRcvLevelRanking answer;
+    bool answered = false;
+};
+
+/// Counts the login announcements.
+class LoginWatcher : public engine::Ref {
+public:
+    LoginWatcher() {
+        engine::NotificationCenter::getInstance()->addObserver(
+            this, engine::callfuncO_selector(&LoginWatcher::posted),
+            BKDataShare::kNotificationLoggedIn);
+    }
+    ~LoginWatcher() override {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+    }
+    void posted(engine::Ref*) { ++count; }
+    int count = 0;
+};
+
+class AccountServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Platform::setCurrent(&m_platform);
+        m_platform.setNow(
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+        m_directory = m_platform.writableDirectory();
+        resetSingletons();
+        SHSupports::SHCacheManager::shareManager()->setCachePath(m_directory);
+        m_host.setText("getAppVersion", "1.0");
+        m_host.setText("getLanguageCode", "en");
+        m_host.setText("getCountryCode", "GB");
+        m_host.setText("getDeviceName", "Tester");
+        m_host.setText("getDeviceID", "e2e-device-1");
+        Host::install(&m_host);
+        DDApplication::didRegisterForRemoteNotificationsWithDeviceToken("");
+        ASSERT_TRUE(m_server.start()) << "velorak-server did not start";
+        BKNetWrapper::setBaseURL(m_server.url());
+    }
+
+    void TearDown() override {
+        httptest::runFrames(3);
+        BKNetWrapper::setBaseURL("");
+        m_server.stop();
+        Host::install(nullptr);
+        resetSingletons();
+        engine::Platform::setCurrent(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_directory, ignored);
+    }
+
+    static void resetSingletons() {
+        SHSupports::SHUserDefault::purgeSharedUserDefault();
+        engine::UserDefault::purgeSharedUserDefault();
+        BKDataShare::purgeShareData();
+        BKDataGame::purgeShareGame();
+        BKDataChartboost::purgeShareChartboost();
+        SHLanguages::purgeCurLanguages();
+    }
+
+    /// Logs in and waits for the answer; the login's status.
+    unsigned logIn() {
+        LoginWatcher watcher;
+        BKDataShare::shareData()->login();
+        EXPECT_TRUE(httptest::runFramesUntil([&] { return watcher.count > 0; }));
+        return BKDataShare::shareData()->getLoginInfo().status;
+    }
+
+    /// Runs frames until no score upload is in flight.
+    static bool waitForScoreUploads() {
+        BKNetTransformRank* rank = BKDataShare::shareData()->getRankInterface()->getTransform();
+        return httptest::runFramesUntil([&] { return rank->getRequestCount() == 0; });
+    }
+
+    /// The player's best time of a level as the server holds it (0 when none).
+    float serverBestTime(unsigned lv) {
+        // Ranking pages are answered from the cache for 600 s: look past it.
+        m_platform.advance(601);
+        RankingReader reader;
+        engine::RefPtr<BKInterfaceRank> rank(BKInterfaceRank::create());
+        rank->setDelegate(&reader);
+        BKDataSendRanking send;
+        send.fillData();
+        send.lv = lv;
+        rank->getRanking(send);
+        EXPECT_TRUE(httptest::runFramesUntil([&] { return reader.answered; }));
+        rank->setDelegate(nullptr);
+        EXPECT_EQ(reader.answer.status, 1u) << reader.answer.msg;
+        return reader.answer.me.time;
+    }
+
+    engine::NullPlatform m_platform;
+    std::string m_directory;
+    RecordingHost m_host;
+    ReferenceServer m_server{m_platform.writableDirectory() + "server.db"};
+};
+
+TEST_F(AccountServerTest, FirstStartGetsAUserIdThatARestartKeeps) {
+    EXPECT_TRUE(BKDataShare::isNeedLogin());
+    ASSERT_EQ(logIn(), 1u);
+    const unsigned uid = BKDataGame::shareGame()->uid;
+    EXPECT_NE(uid, 0u);
+    EXPECT_FALSE(BKDataShare::isNeedLogin());
+    EXPECT_FALSE(BKDataShare::shareData()->getLoginInfo().sessionId.empty());
+    BKDataGame stored;
+    ASSERT_TRUE(FJsonSerializer::deserialize(&stored, BKDataGame::kFileName));
+    EXPECT_EQ(stored.uid, uid);
+
+    // The next start reads the id from its file and the server knows the device again.
+    resetSingletons();
+    EXPECT_EQ(BKDataGame::shareGame()->uid, uid);
+    EXPECT_FALSE(BKDataShare::isNeedLogin());
+    ASSERT_EQ(logIn(), 1u);
+    EXPECT_EQ(BKDataGame::shareGame()->uid, uid);
+}
+
+TEST_F(AccountServerTest, OnlyBetterTimesGoUpAndAFailedOneIsRetriedWithTheNextBetterTime) {
+    ASSERT_EQ(logIn(), 1u);
+    BKDataShare* share = BKDataShare::shareData();
+    BKNetTransformRank* rank = share->getRankInterface()->getTransform();
+    constexpr unsigned kLv = 1005; // scene 0, level 4
+
+    share->uploadScore(0, 4, 200.0f);
+    ASSERT_TRUE(waitForScoreUploads());
+    EXPECT_FLOAT_EQ(BKDataShare::getUploadedScore(0, 4), 200.0f);
+    EXPECT_FLOAT_EQ(serverBestTime(kLv), 200.0f);
+
+    // A worse time is not even sent.
+    share->uploadScore(0, 4, 210.0f);
+    EXPECT_EQ(rank->getRequestCount(), 0u);
+
+    share->uploadScore(0, 4, 190.5f);
+    ASSERT_TRUE(waitForScoreUploads());
+    EXPECT_FLOAT_EQ(BKDataShare::getUploadedScore(0, 4), 190.5f);
+    EXPECT_FLOAT_EQ(serverBestTime(kLv), 190.5f);
+
+    // The server is down: the better time is lost and the accepted one stays.
+    m_server.stop();
+    share->uploadScore(0, 4, 180.0f);
+    ASSERT_TRUE(waitForScoreUploads());
+    EXPECT_FLOAT_EQ(BKDataShare::getUploadedScore(0, 4), 190.5f);
+
+    // Back up (same store, new port): the next time that beats the accepted one goes up.
+    ASSERT_TRUE(m_server.start());
+    BKNetWrapper::setBaseURL(m_server.url());
+    share->uploadScore(0, 4, 185.25f);
+    ASSERT_TRUE(waitForScoreUploads());
+    EXPECT_FLOAT_EQ(BKDataShare::getUploadedScore(0, 4), 185.25f);
+    EXPECT_FLOAT_EQ(serverBestTime(kLv), 185.25f);
+}
+
+TEST_F(AccountServerTest, ATokenDeliveredBeforeTheLoginGoesUpAfterIt) {
+    BKDataShare* share = BKDataShare::shareData();
+    DDApplication::didRegisterForRemoteNotificationsWithDeviceToken("e2e-token-1");
+    httptest::runFrames(3);
+    EXPECT_EQ(share->getDeviceToken(), "e2e-token-1");
+    EXPECT_EQ(share->getUploadInterface()->getTransform()->getRequestCount(), 0u);
+    EXPECT_EQ(share->getTokenUploadResult().status, 0u);
+
+    ASSERT_EQ(logIn(), 1u);
+    BKNetTransformUpload* upload = share->getUploadInterface()->getTransform();
+    ASSERT_TRUE(httptest::runFramesUntil([&] { return upload->getRequestCount() == 0; }));
+    EXPECT_EQ(share->getTokenUploadResult().status, 1u) << share->getTokenUploadResult().msg;
+}
+
+} // namespace
