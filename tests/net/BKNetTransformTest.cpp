@@ -182,6 +182,11 @@ TEST_F(BKNetTransformTest, TheNewestCallForASlotReplacesTheOlderOne) {
 TEST_F(BKNetTransformTest, RequestsWaitForTheLoginAndGoOutAfterIt) {
     m_server.setAnswer(BKNetWrapper::kPathRanking, 200, R"({"RESULT":{"STATUS":1},"RANK100":[]})");
     m_server.setAnswer(BKNetWrapper::kPathUploadToken, 200, kOk);
+    // The login the ranking starts is slow, and fails: the player still has no user id.
+    loopback::Answer login;
+    login.body = R"({"RESULT":{"STATUS":0,"MSG":"no"}})";
+    login.delayMs = 300;
+    m_server.setAnswer(BKNetWrapper::kPathLogin, login);
     RecordingNetDelegate delegate;
     Interfaces interfaces(&delegate);
     ASSERT_TRUE(BKDataShare::isNeedLogin());
@@ -193,28 +198,34 @@ TEST_F(BKNetTransformTest, RequestsWaitForTheLoginAndGoOutAfterIt) {
     token.fillData();
     interfaces.upload->uploadToken(token); // never waits
     ASSERT_TRUE(runFramesUntil([&] { return delegate.calls.size() == 1; }));
-    runFrames(20);
-    ASSERT_EQ(delegate.calls.size(), 1u);
     EXPECT_EQ(delegate.calls[0].operation, "uploadTokenDidFinish");
     EXPECT_TRUE(
         interfaces.rank->getTransform()->isRequestQueued(BKNetTransformRank::kSlotGetRanking));
-    ASSERT_EQ(m_server.receivedCount(), 1u);
+    const auto rankingRequests = [&] {
+        std::vector<loopback::Received> found;
+        for (const loopback::Received& received : m_server.received()) {
+            if (received.path == BKNetWrapper::kPathRanking) {
+                found.push_back(received);
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(rankingRequests().empty());
 
-    // The login ends (here: it failed, the player still has no user id).
-    engine::NotificationCenter::getInstance()->postNotification(BKDataShare::kNotificationLoggedIn);
+    // The login ends: the held request goes out, with the ids of the moment it was built.
     ASSERT_TRUE(runFramesUntil([&] { return delegate.calls.size() == 2; }));
     EXPECT_EQ(delegate.calls[1].operation, "getRankingDidFinished");
     EXPECT_EQ(delegate.calls[1].status, 1u);
-    const auto received = m_server.received();
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].path, BKNetWrapper::kPathRanking);
-    EXPECT_EQ(received[1].form.find("userid")->second, "0");
-    EXPECT_EQ(received[1].form.find("lv")->second, "1001");
+    const auto received = rankingRequests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].form.find("userid")->second, "0");
+    EXPECT_EQ(received[0].form.find("lv")->second, "1001");
 
     // A second notification sends nothing again.
+    const std::size_t before = m_server.receivedCount();
     engine::NotificationCenter::getInstance()->postNotification(BKDataShare::kNotificationLoggedIn);
     runFrames(20);
-    EXPECT_EQ(m_server.receivedCount(), 2u);
+    EXPECT_EQ(m_server.receivedCount(), before);
 }
 
 TEST_F(BKNetTransformTest, ARankingPageIsAnsweredFromTheCacheForTenMinutes) {
