@@ -1,9 +1,11 @@
 // Cost of one whole ride frame against the bare physics step it is built around.
 //
 // BM_RideFrame runs the race scene as the game does (MXLevelUILayer::createScene, the director's
-// headless main loop at 1/60 s, null renderer, null sound): level layer, bike held at full
-// throttle by one finger on the right half, the ghost of a stored run riding along, the camera
-// and the race controller's zoom. Beside it, in the same iterations, a twin world is built from
+// headless main loop at 1/60 s, null renderer, null sound): level layer, bike ridden from start
+// to finish by the level's proof run (its committed solution script: a desktop player's keys,
+// through the touches and the eased tilt, as velorak-ride plays it; the generated level's run is
+// found by the autopilot first), the ghost of that run riding along, the camera and the race
+// controller's zoom. Beside it, in the same iterations, a twin world is built from
 // the same level file with the same bike at the same start and driven with the same input: only
 // its b2World step is timed (CNStepWorld: the ride's fixed step and iterations, contact listener
 // included), the twin bike's update runs outside the clock so both stay on one path ("drift_m"
@@ -21,6 +23,10 @@
 // The level is the largest level file of the built resources; without one (or with
 // VELORAK_BENCH_GENERATED_LEVEL set), a generated fixture of about 20000 units of mixed pieces.
 // Every ride is built afresh outside the clock when the bike crashes, falls out or finishes.
+
+#include "Autopilot.h"
+#include "InputScript.h"
+#include "RideSession.h"
 
 #include "BKDataGame.h"
 #include "CNCommon.h"
@@ -64,6 +70,9 @@
 
 #ifndef VELORAK_BENCH_RESOURCES
 #define VELORAK_BENCH_RESOURCES ""
+#endif
+#ifndef VELORAK_BENCH_SOLUTIONS
+#define VELORAK_BENCH_SOLUTIONS ""
 #endif
 
 // -- Allocation count ------------------------------------------------------------------------
@@ -120,7 +129,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr float kFrameTime = 1.0f / 60; // s
-constexpr int kFingerId = 1;
 /// Longest ride before it is built afresh: two minutes of race time.
 constexpr int kMaxRideFrames = 7200;
 /// Started frames of a ride before its allocations count as steady state.
@@ -230,6 +238,9 @@ struct BenchWorld {
     engine::NullSound sound;
     BenchLevel level;
     std::filesystem::path fixtureRoot; // generated resource root, empty when unused
+    /// The run the bench rides: the level's solution script, or the autopilot's for the
+    /// generated level (empty when none could be had: the bike then only coasts).
+    std::vector<InputLine> proofRun;
     int assertions = 0;
 
     BenchWorld() {
@@ -269,6 +280,33 @@ struct BenchWorld {
         }
         CNInitData();
         engine::Director::getInstance()->reset();
+        findProofRun();
+    }
+
+    void findProofRun() {
+        if (!level.generated) {
+            std::string error;
+            const std::string name = level.fileName.substr(0, level.fileName.size() - 6);
+            if (auto script = InputScript::read(
+                    std::string(VELORAK_BENCH_SOLUTIONS) + "/" + name + ".input", error)) {
+                proofRun = std::move(*script);
+            } else {
+                std::fprintf(stderr, "bench_ride_frame: %s\n", error.c_str());
+            }
+            return;
+        }
+        Autopilot::Options options;
+        options.maxAttempts = 400;
+        Autopilot pilot(level.scene, level.level, options);
+        const Autopilot::Outcome outcome = pilot.search();
+        if (outcome.solved) {
+            proofRun = outcome.script;
+        } else {
+            std::fprintf(stderr, "bench_ride_frame: no proof run for the generated level: %s\n",
+                         outcome.problem.c_str());
+        }
+        engine::Director::getInstance()->reset();
+        engine::InputDriver::getInstance()->clear();
     }
 
     ~BenchWorld() {
@@ -289,11 +327,6 @@ struct BenchWorld {
 };
 
 BenchWorld* g_world = nullptr;
-
-engine::Vec2 throttlePoint() {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    return {win.width * 0.75f, win.height * 0.5f};
-}
 
 // -- The twin: the same level and bike in a bare world ----------------------------------------
 
@@ -323,14 +356,14 @@ public:
 
     void step() { CNStepWorld(*m_world); }
     /// The rest of the level layer's update and the bike's, outside the clock.
-    void drive(bool started) {
+    void drive(bool started, int throttle, float lean) {
         if (m_rideOver) {
             return;
         }
         m_started = started;
         if (m_bike && m_started) {
-            m_bike->setThrottle(kMXThrottleAccelerate);
-            m_bike->setLean(0);
+            m_bike->setThrottle(static_cast<std::uint8_t>(throttle));
+            m_bike->setLean(lean);
             ++m_frames;
         }
         if (m_bike) {
@@ -382,42 +415,43 @@ private:
 
 // -- The race ----------------------------------------------------------------------------------
 
-/// One race scene on the director with its twin; the finger goes down once the scene is on.
+/// One race scene on the director, ridden by the proof run through a ride session (touches and
+/// the eased tilt, as velorak-ride plays a script), with its twin.
 struct Race {
-    MXLevelUILayer* controller = nullptr;
+    RideSession session;
     MXLevelLayer* ride = nullptr;
     std::unique_ptr<TwinRide> twin;
+    std::size_t nextLine = 0;
+    InputLine input;
 
     /// Replaces whatever runs with a new race scene of the bench level and runs the frame that
     /// puts it on the stage.
     void open() {
-        engine::Director* director = engine::Director::getInstance();
-        engine::InputDriver* input = engine::InputDriver::getInstance();
-        if (ride != nullptr) {
-            input->touchUp(kFingerId, throttlePoint());
-        }
         twin.reset();
         const BenchLevel& level = g_world->level;
-        engine::Scene* scene = MXLevelUILayer::createScene(
-            level.scene, level.level, kMXCameraModeRide, kMXGameModeSingle, kMXRacePhaseRace);
-        controller = dynamic_cast<MXLevelUILayer*>(scene->getChildren().at(0));
-        if (director->getRunningScene() == nullptr) {
-            director->runWithScene(scene);
-        } else {
-            director->replaceScene(scene);
+        nextLine = 0;
+        input = InputLine{};
+        if (!session.begin(level.scene, level.level)) {
+            ride = session.ride();
+            return;
         }
-        director->mainLoop(kFrameTime);
-        ride = controller->getLevelLayer();
-        if (ride->getBike() != nullptr) {
-            const CNLevelData data = CNLoadLevelFile(level.fileName);
-            twin = std::make_unique<TwinRide>(data, ride->finishFlag(), ride->getMotoId(),
-                                              ride->getRoleId());
+        ride = session.ride();
+        const CNLevelData data = CNLoadLevelFile(level.fileName);
+        twin = std::make_unique<TwinRide>(data, ride->finishFlag(), ride->getMotoId(),
+                                          ride->getRoleId());
+    }
+
+    /// The proof run's input of the next frame.
+    const InputLine& nextInput() {
+        const std::vector<InputLine>& run = g_world->proofRun;
+        while (nextLine < run.size() && run[nextLine].frame <= ride->getFrameCount()) {
+            input = run[nextLine++];
         }
-        input->touchDown(kFingerId, throttlePoint());
+        return input;
     }
 
     bool isRiding() const {
-        return ride->getBike() != nullptr && !ride->isRideOver() &&
+        return ride != nullptr && ride->getBike() != nullptr && !ride->isRideOver() &&
                ride->getFrameCount() < kMaxRideFrames;
     }
 
@@ -429,26 +463,27 @@ struct Race {
     }
 };
 
-/// Rides the level once at full throttle and stores the run as the level's best recording, so
-/// that every later race has a ghost riding the same path.
-int storeGhost() {
+/// Rides the proof run once and stores it as the level's best recording, so that every later
+/// race has a ghost riding the same path. Returns its frames and whether it finished.
+std::pair<int, bool> storeGhost() {
     Race race;
     race.open();
     while (race.isRiding()) {
-        engine::Director::getInstance()->mainLoop(kFrameTime);
+        const InputLine& input = race.nextInput();
+        race.session.step(input.throttle, input.lean, input.keys);
     }
     const int frames = race.ride->getFrameCount();
+    const bool finished = race.ride->getBike()->isFinished();
     const std::string recording = race.ride->getBike()->recordingText();
-    engine::InputDriver::getInstance()->touchUp(kFingerId, throttlePoint());
-    engine::Director::getInstance()->reset();
+    race.session.end();
     engine::InputDriver::getInstance()->clear();
     MXInfo::setAloneVideoStr(g_world->level.scene, g_world->level.level, recording);
-    return frames;
+    return {frames, finished};
 }
 
 void BM_RideFrame(benchmark::State& state) {
     engine::Director* director = engine::Director::getInstance();
-    const int ghostFrames = storeGhost();
+    const auto [ghostFrames, proofFinished] = storeGhost();
     Race race;
     race.open();
     if (race.ride->getBike() == nullptr || race.ride->getGhosts()[0] == nullptr) {
@@ -474,9 +509,10 @@ void BM_RideFrame(benchmark::State& state) {
             ++rides;
         }
         const std::size_t samples = race.ride->getBike()->getSamples().capacity();
+        const InputLine input = race.nextInput();
         const std::uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
         const Clock::time_point frameStart = Clock::now();
-        director->mainLoop(kFrameTime);
+        race.session.step(input.throttle, input.lean, input.keys);
         const Clock::time_point frameEnd = Clock::now();
         const std::uint64_t allocations =
             g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
@@ -484,7 +520,7 @@ void BM_RideFrame(benchmark::State& state) {
         const Clock::time_point stepStart = Clock::now();
         race.twin->step();
         const Clock::time_point stepEnd = Clock::now();
-        race.twin->drive(race.ride->isStarted());
+        race.twin->drive(race.ride->isStarted(), input.throttle, race.ride->getBike()->getLean());
 
         const double frame = std::chrono::duration<double>(frameEnd - frameStart).count();
         const double world = std::chrono::duration<double>(stepEnd - stepStart).count();
@@ -524,11 +560,13 @@ void BM_RideFrame(benchmark::State& state) {
     state.counters["end_allocs_per_ride"] =
         endedRides == 0 ? 0 : double(endOfRunAllocations) / double(endedRides);
     state.counters["rides"] = double(rides);
-    state.counters["ghost_frames"] = ghostFrames;
+    state.counters["proof_frames"] = ghostFrames;
+    state.counters["proof_finishes"] = proofFinished ? 1 : 0;
     state.counters["farthest_x"] = farthest;
     state.counters["drift_m"] = maxDrift;
     state.SetLabel(g_world->label());
     race.twin.reset();
+    race.session.end();
     director->reset();
     engine::InputDriver::getInstance()->clear();
     g_world->sound.clearCalls();

@@ -168,7 +168,7 @@ bool MXTerrain::initWithLines(b2World* world, const std::vector<CNLineTag>& line
     // degenerate vertices each.
     const std::size_t most =
         std::max({m_rail.quads.size(), m_ground.quads.size(), m_road.quads.size()});
-    m_strip.reserve(most == 0 ? 0 : most * 6 - 2);
+    m_strip.resize(most == 0 ? 0 : most * 6 - 2);
     m_visible.reserve(most);
     return true;
 }
@@ -286,30 +286,32 @@ void MXTerrain::drawLayer(engine::Renderer& renderer, const Layer& layer,
         std::sort(m_visible.begin(), m_visible.end());
     }
 
-    m_strip.clear();
-    // The joining vertex is kept here rather than read back from the strip: reading a vertex
-    // just written stalls the store and cost a third of this loop.
+    // The strip is written in place (it was sized for the worst frame when the terrain was
+    // built); the joining vertex is kept here rather than read back from the strip: reading a
+    // vertex just written stalls the store.
+    engine::Vertex* out = m_strip.data();
     engine::Vertex joint;
     for (const std::uint32_t i : m_visible) {
         const MXTerrainQuad& quad = layer.quads[i];
         engine::Vertex v = quad[0];
         v.position = transform.apply(v.position);
-        if (!m_strip.empty()) {
+        if (out != m_strip.data()) {
             // Two repeated vertices join the quads with zero-area triangles; the quad then starts
             // on an even index again, so every quad keeps its winding.
-            m_strip.push_back(joint);
-            m_strip.push_back(v);
+            *out++ = joint;
+            *out++ = v;
         }
-        m_strip.push_back(v);
+        *out++ = v;
         for (std::size_t k = 1; k < quad.size(); ++k) {
             v = quad[k];
             v.position = transform.apply(v.position);
-            m_strip.push_back(v);
+            *out++ = v;
         }
         joint = v;
     }
-    if (!m_strip.empty()) {
-        renderer.drawTriangleStrip(layer.texture, m_strip.data(), m_strip.size(),
+    const auto count = static_cast<std::size_t>(out - m_strip.data());
+    if (count != 0) {
+        renderer.drawTriangleStrip(layer.texture, m_strip.data(), count,
                                    engine::BlendFunc::premultiplied());
     }
 }

@@ -326,7 +326,7 @@ Autopilot::Outcome Autopilot::search(std::FILE* log) {
     // First the whole level with each of a few all-round settings.
     Try best;
     bool first = true;
-    for (const int s : {0, 1, 3, 4, 5}) {
+    for (const int s : {0}) {
         const Try run = ride(Plan{{{0, s}}, 0, 0});
         if (first || better(run, best)) {
             best = run;

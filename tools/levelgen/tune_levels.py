@@ -10,7 +10,11 @@ of the scene's kind), until
   - no constant rider finishes it: throttle held with any fixed lean from -1 to 1 g, never
     braking (`velorak-ride --constant-riders`), and
   - the autopilot finds a keyboard run that earns three stars within 80-100 % of the
-    three-star limit (`velorak-ride --autopilot`); a run that is too slow shortens the level.
+    three-star limit (`velorak-ride --autopilot`); a run that is too slow shortens the level;
+  - difficulty rises through the scene: the run of one of the scene's last ten levels changes
+    keys at least LATE_CHANGES times per second and took the search at least LATE_ATTEMPTS
+    rides; one of the first ten (outside the tutorial) at most EARLY_CHANGES per second. When
+    no plan within MAX_TRIES meets that, the passing plan closest to it is kept.
 
 The plan that passes is written into tuning.json (seed, difficulty, features, stretch) and the
 level file is generated from it, so `levelgen.py generate` gives the same file again. Then run
@@ -25,6 +29,7 @@ import multiprocessing
 import os
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -36,6 +41,8 @@ from track import TrackError  # noqa: E402
 
 # How much harder each round makes the level, on the 0-1 difficulty scale.
 PUSHES = (0.0, 0.1, 0.2, 0.3, 0.45, 0.6, 0.8)
+# The last ten levels of a scene start harder and carry more obstacles that ask for control.
+LATE_PUSHES = (0.2, 0.35, 0.5, 0.7, 0.9)
 # Seeds tried per push, as offsets from the level's own.
 SEED_OFFSETS = (0, 1, 2)
 # From this push on, one obstacle that asks for control is added, by scene.
@@ -43,6 +50,13 @@ ADD_FROM = 0.3
 CONTROL = ("halfpipe", "jump", "chain", "jump")
 # Shortening a level that rides too slowly: at most this many times per plan.
 RESIZES = 3
+# The rise of difficulty through a scene (see the module text).
+LATE_CHANGES = 4.5
+LATE_ATTEMPTS = 10
+EARLY_CHANGES = 3.5
+# Plans tried per level before the closest one is taken, and the autopilot's rides per plan.
+MAX_TRIES = 10
+MAX_ATTEMPTS = 600
 
 
 def ride_tool(build):
@@ -56,12 +70,33 @@ def constant_riders_fail(build, scene, level):
 
 
 def autopilot(build, scene, level):
-    run = subprocess.run([ride_tool(build), "--autopilot", "--quiet", "--scene", str(scene),
-                          "--level", str(level)], capture_output=True, text=True)
-    try:
-        return json.loads(run.stdout)
-    except ValueError:
-        return {}
+    """The autopilot's result, with "changes": the run's key changes per ride-second."""
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "run.input")
+        run = subprocess.run([ride_tool(build), "--autopilot", "--quiet", "--scene", str(scene),
+                              "--level", str(level), "--max-attempts", str(MAX_ATTEMPTS),
+                              "--save-inputs", script], capture_output=True, text=True)
+        try:
+            result = json.loads(run.stdout)
+        except ValueError:
+            return {}
+        if os.path.exists(script) and result.get("seconds"):
+            with open(script, encoding="utf-8") as f:
+                lines = [l for l in f if l.strip() and not l.startswith("#")]
+            result["changes"] = (len(lines) - 1) / result["seconds"]
+    return result
+
+
+def shortfall(scene, level, result):
+    """How far a fitting run misses the difficulty the level's place asks for (0: not at all)."""
+    count = designs.LEVEL_AMOUNT[scene]
+    changes = result.get("changes", 0.0)
+    if level >= count - 10:
+        return (max(0.0, LATE_CHANGES - changes) +
+                max(0, LATE_ATTEMPTS - result.get("attempts", 0)) / LATE_ATTEMPTS)
+    if level < 10 and scene > 0:
+        return max(0.0, changes - EARLY_CHANGES)
+    return 0.0
 
 
 def candidates(scene, level, base):
@@ -69,16 +104,27 @@ def candidates(scene, level, base):
     limits = designs.star_limits()
     plan = designs.plan(scene, level, limits, {designs.file_name(scene, level)[:-6]: base})
     seed = plan["seed"]
-    for push in PUSHES:
+    late = level >= designs.LEVEL_AMOUNT[scene] - 10
+    for push in (LATE_PUSHES if late else PUSHES):
         for offset in SEED_OFFSETS:
             override = dict(base)
+            override.pop("features", None)
             override["difficulty"] = round(min(1.0, plan["difficulty"] + push), 3)
             override["seed"] = seed + offset * 7919
-            if push >= ADD_FROM:
+            if push >= ADD_FROM or late:
                 drawn = designs.plan(scene, level, limits,
                                      {plan["name"]: dict(override, features=None)})
                 track, _, _, laid = designs.build(drawn)
-                override["features"] = laid + [CONTROL[scene]]
+                if late:
+                    # Obstacles that ask for control a third and two thirds of the way in:
+                    # the planner drops features from the end when the time runs short.
+                    laid = list(laid)
+                    laid.insert(len(laid) // 3, CONTROL[scene])
+                    laid.insert(2 * len(laid) // 3, "rocks")
+                    laid.insert(len(laid) // 2, CONTROL[(scene + 1) % len(CONTROL)])
+                    override["features"] = laid
+                else:
+                    override["features"] = laid + [CONTROL[scene]]
             yield override
 
 
@@ -93,7 +139,10 @@ def tune(job):
     build, scene, level, base = job
     name = designs.file_name(scene, level)[:-6]
     tried = 0
+    best = None  # (shortfall, override, result)
     for override in candidates(scene, level, base):
+        if tried >= MAX_TRIES and best is not None:
+            break
         for _ in range(RESIZES + 1):
             tried += 1
             tuning = designs.load_tuning()
@@ -106,7 +155,10 @@ def tune(job):
                 break
             result = autopilot(build, scene, level)
             if result.get("fits"):
-                return name, override, tried, result
+                miss = shortfall(scene, level, result)
+                if best is None or miss < best[0]:
+                    best = (miss, override, result)
+                break
             if not result.get("finished"):
                 break
             fastest = result.get("fastestFrames", 0) / 60.0
@@ -115,7 +167,11 @@ def tune(job):
                 break  # fast enough: the window is missed for another reason
             override = dict(override,
                             stretch=round(override.get("stretch", 1.0) * 0.9 * limit / fastest, 3))
-    return name, None, tried, {}
+        if best is not None and best[0] == 0:
+            break
+    if best is None:
+        return name, None, tried, {}
+    return name, best[1], tried, best[2]
 
 
 def main():
@@ -142,8 +198,8 @@ def main():
                 status = 1
                 continue
             found[name] = override
-            print("%s: %d tries, %.2f s, %d attempts: %s" % (
-                name, tried, result["seconds"], result["attempts"],
+            print("%s: %d tries, %.2f s, %.2f changes/s, %d attempts: %s" % (
+                name, tried, result["seconds"], result.get("changes", 0), result["attempts"],
                 json.dumps(override, sort_keys=True)))
             sys.stdout.flush()
     with open(designs.TUNING, encoding="utf-8") as f:
