@@ -30,8 +30,7 @@ HeadlessGame::HeadlessGame(std::string tool, const Options& options, engine::Nul
       m_ownDirectory(platform == nullptr && options.dataDirectory.empty()) {
     engine::Platform::setCurrent(m_platform);
     engine::Sound::setCurrent(&m_sound);
-    SHSupports::SHAssert::setHandler([this, tool = std::move(tool)](const std::string& text) {
-        ++m_assertions;
+    SHSupports::SHAssert::setHandler([tool = std::move(tool)](const std::string& text) {
         std::fprintf(stderr, "%s: assertion: %s\n", tool.c_str(), text.c_str());
     });
     engine::FileUtils* files = engine::FileUtils::getInstance();

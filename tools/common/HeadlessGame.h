@@ -35,13 +35,10 @@ public:
 
     /// The platform the game runs on.
     engine::NullPlatform& platform() { return *m_platform; }
-    /// Assertions the game raised so far.
-    int assertions() const { return m_assertions; }
 
 private:
     std::unique_ptr<engine::NullPlatform> m_ownPlatform;
     engine::NullPlatform* m_platform;
     engine::NullSound m_sound;
     bool m_ownDirectory;
-    int m_assertions = 0;
 };

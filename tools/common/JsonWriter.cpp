@@ -128,7 +128,9 @@ JsonWriter& JsonWriter::beginObject() {
 }
 
 JsonWriter& JsonWriter::endObject() {
-    m_first.pop_back();
+    if (!m_first.empty()) {
+        m_first.pop_back();
+    }
     m_text += '}';
     return *this;
 }
@@ -140,7 +142,9 @@ JsonWriter& JsonWriter::beginArray() {
 }
 
 JsonWriter& JsonWriter::endArray() {
-    m_first.pop_back();
+    if (!m_first.empty()) {
+        m_first.pop_back();
+    }
     m_text += ']';
     return *this;
 }

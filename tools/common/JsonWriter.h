@@ -20,7 +20,8 @@
 ///     std::puts(json.text().c_str());
 class JsonWriter {
 public:
-    /// Opens an object or an array (as a value: after a key, in an array, or at the top).
+    /// Opens an object or an array (as a value: after a key, in an array, or at the top); each
+    /// is closed by its own end call.
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
