@@ -47,13 +47,6 @@ constexpr const char* kPreloadedEffectsAfterMusic[] = {
     "complete.mp3", "moto_exp.mp3", "start.mp3",  "hs_acc1.mp3", "hs_acc2.mp3", "deacc.mp3",
     "fall.mp3",     "baohu.mp3",    "button.mp3", "upgrade.mp3", "star.wav"};
 
-// The stand-in for the result pop-up: one line of text in the middle of the window.
-constexpr const char* kResultFont = "Helvetica-Bold";
-constexpr float kResultFontSize = 28;              // points
-constexpr float kResultDrop = 88;                  // points below the window's top edge
-constexpr engine::Vec2 kResultShadowOffset{2, -2}; // points
-constexpr int kResultZOrder = 100;                 // over the race screen and its hints
-constexpr const char* kRestartKey = "MXApplication.restartEndedRace";
 constexpr const char* kShowMessagesKey = "MXApplication.showMessageBoxInUIThread";
 
 std::string localised(const std::string& text) {
@@ -72,11 +65,6 @@ MXApplication::~MXApplication() {
     // The director may outlive this object (tests make several); nothing of ours may stay
     // scheduled. The creator's reference keeps the count above zero while the scheduler lets go.
     engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
-    if (m_resultLabel != nullptr) {
-        m_resultLabel->removeFromParent();
-        m_resultLabel->release();
-        m_resultLabel = nullptr;
-    }
 }
 
 MXApplication* MXApplication::sharedApplication() {
@@ -128,11 +116,7 @@ bool MXApplication::applicationDidFinishLaunching() {
     sound.setEffectsVolume(settings->getBoolForKey(kSoundSwitchKey, true) ? 1.0f : 0.0f);
 
     // 10.
-    director->runWithScene(firstScene());
-    if (m_launchRace) {
-        director->getScheduler()->schedule([this](float dt) { restartEndedRace(dt); }, this,
-                                           kRestartKey, 0, engine::kRepeatForever, 0, false);
-    }
+    runFirstScene();
 
     // 11.–13.
     seedSkips();
@@ -145,7 +129,42 @@ bool MXApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-engine::Scene* MXApplication::firstScene() {
+namespace {
+
+// Stands under the launch race as the level list will: a race that is left (the pause or
+// result pop-up's way out) pops back to it, and it opens a fresh race of the same level.
+class MXRaceLauncher : public engine::Layer {
+public:
+    static MXRaceLauncher* create(const MXLaunchRace& race) {
+        auto* layer = new MXRaceLauncher(race);
+        if (!layer->init()) {
+            layer->release();
+            return nullptr;
+        }
+        return engine::autoreleased(layer);
+    }
+
+    void onEnterTransitionDidFinish() override {
+        Layer::onEnterTransitionDidFinish();
+        // Not from inside the scene change that made this scene current.
+        scheduleOnce(engine::schedule_selector(&MXRaceLauncher::openRace), 0);
+    }
+
+    void openRace(float) { engine::Director::getInstance()->pushScene(raceScene(m_race)); }
+
+    static engine::Scene* raceScene(const MXLaunchRace& race) {
+        return MXLevelUILayer::createScene(race.sceneIndex, race.levelIndex, race.cameraMode,
+                                           kMXGameModeSingle, kMXRacePhaseRace);
+    }
+
+private:
+    explicit MXRaceLauncher(const MXLaunchRace& race) : m_race(race) {}
+    MXLaunchRace m_race;
+};
+
+} // namespace
+
+void MXApplication::runFirstScene() {
     // The first screen (login behind a progress bar, then the lobby) opens here once it
     // exists; until then the game opens on the race of the first level.
     const MXLaunchRace race = m_launchRace.value_or(MXLaunchRace{});
@@ -156,8 +175,15 @@ engine::Scene* MXApplication::firstScene() {
     if (race.roleId) {
         game->characterID = *race.roleId;
     }
-    return MXLevelUILayer::createScene(race.sceneIndex, race.levelIndex, race.cameraMode,
-                                       kMXGameModeSingle, kMXRacePhaseRace);
+    engine::Scene* scene = engine::Scene::create();
+    if (MXRaceLauncher* launcher = MXRaceLauncher::create(race)) {
+        scene->addChild(launcher);
+    }
+    // The race goes on top at once, so the first frame shows it; the launcher first enters
+    // the stage when the race is left.
+    engine::Director* director = engine::Director::getInstance();
+    director->runWithScene(scene);
+    director->pushScene(MXRaceLauncher::raceScene(race));
 }
 
 void MXApplication::seedSkips() {
@@ -250,78 +276,3 @@ MXLevelUILayer* MXApplication::runningRace() {
     return nullptr;
 }
 
-bool MXApplication::isRaceOver(MXLevelUILayer* race) {
-    const MXLevelLayer* ride = race->getLevelLayer();
-    if (ride == nullptr || !ride->isRideOver()) {
-        return false;
-    }
-    if (race->getCameraMode() == kMXCameraModeWatch) {
-        // A recording that could not be read has nothing to play again.
-        const MXShadow* ghost = ride->getFollowedGhost();
-        return ghost != nullptr && ghost->hasRecording();
-    }
-    // A crash or fall with tries left rebuilds the ride by itself.
-    const MXBike* bike = ride->getBike();
-    return (bike != nullptr && bike->isFinished()) || race->getTriesCount() == 0;
-}
-
-void MXApplication::restartEndedRace(float dt) {
-    MXLevelUILayer* race = runningRace();
-    if (m_endedRide != nullptr) {
-        if (race == nullptr || race->getLevelLayer() != m_endedRide) {
-            // Someone else moved on (a rebuild, another scene): nothing to restart.
-            m_endedRide = nullptr;
-        } else if ((m_restartIn -= dt) <= 0) {
-            m_endedRide = nullptr;
-            race->startGame();
-        }
-        if (m_endedRide == nullptr && m_resultLabel != nullptr) {
-            m_resultLabel->removeFromParent();
-            m_resultLabel->release();
-            m_resultLabel = nullptr;
-        }
-        return;
-    }
-    if (race != nullptr && race->isRunning() && isRaceOver(race)) {
-        m_endedRide = race->getLevelLayer();
-        m_restartIn = kRaceRestartDelay;
-        showRaceResult(race);
-    }
-}
-
-void MXApplication::showRaceResult(MXLevelUILayer* race) {
-    if (race->getCameraMode() != kMXCameraModeRide) {
-        return;
-    }
-    char text[160];
-    const MXBike* bike = race->getLevelLayer()->getBike();
-    if (bike != nullptr && bike->isFinished()) {
-        std::snprintf(text, sizeof text, "%.2f s  %d star%s%s", double(race->getTime()),
-                      race->getStars(), race->getStars() == 1 ? "" : "s",
-                      race->isNewRecord() ? "  new best!" : "");
-    } else {
-        std::snprintf(text, sizeof text, "No tries left");
-    }
-    engine::log("%s %d-%d: %s", bike != nullptr && bike->isFinished() ? "finished" : "failed",
-                race->getSceneIndex(), race->getLevelIndex(), text);
-
-    engine::Node* scene = race->getParent();
-    engine::Node* result = engine::Node::create();
-    if (scene == nullptr || result == nullptr) {
-        return;
-    }
-    // Where the start hint stood (it has faded out by now), drawn the same way: a white line
-    // over a black one.
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    result->setPosition(win.width / 2, win.height - kResultDrop);
-    for (const bool shadow : {true, false}) {
-        if (engine::Label* line = engine::Label::create(text, kResultFont, kResultFontSize)) {
-            line->setColor(shadow ? engine::Color3B{0, 0, 0} : engine::Color3B::white());
-            line->setPosition(shadow ? kResultShadowOffset : engine::Vec2{});
-            result->addChild(line);
-        }
-    }
-    scene->addChild(result, kResultZOrder);
-    result->retain();
-    m_resultLabel = result;
-}

@@ -46,9 +46,6 @@ public:
     static constexpr int kSkipNotificationId = 3;
     /// Id of the come-back reminder, planned again on every launch.
     static constexpr int kOpenAppNotificationId = 1;
-    /// Until the result pop-up exists, a race that has ended (finish, last try failed, watched
-    /// recording over) starts again this long after the end, s.
-    static constexpr float kRaceRestartDelay = 3.0f;
 
     /// The application with the game's own first screen.
     MXApplication();
@@ -81,17 +78,11 @@ public:
     static MXLevelUILayer* runningRace();
 
 private:
-    /// The first scene: the launch race when one was asked for, else the first screen.
-    engine::Scene* firstScene();
+    /// Runs the first scenes: the launch race when one was asked for, else the first screen.
+    void runFirstScene();
     /// First launch only: the skip timer starts now with the initial skips, and the first
     /// earned skip is announced a week ahead.
     void seedSkips();
-    /// Per frame while a launch race runs: starts an ended race again (stand-in for the result
-    /// and stop pop-ups, which offer the retry).
-    void restartEndedRace(float dt);
-    /// Whether the race's current run is over for good (no rebuild of its own follows).
-    static bool isRaceOver(MXLevelUILayer* race);
-    void showRaceResult(MXLevelUILayer* race);
 
     // The observer of the host's notifications. Callbacks name a member of their target as a
     // member of the reference-counted base; this object's base is not its first, so its own
@@ -108,8 +99,4 @@ private:
     Receiver m_receiver;
     std::optional<MXLaunchRace> m_launchRace;
     std::vector<std::string> m_pendingMessages; // guarded by m_mutex
-    // The ride whose end was seen; compared, never dereferenced, after it may have gone.
-    const MXLevelLayer* m_endedRide = nullptr;
-    float m_restartIn = 0;                 // s
-    engine::Node* m_resultLabel = nullptr; // retained while shown
 };

@@ -1,6 +1,7 @@
 #include "MXLevelUILayer.h"
 
 #include "BKDataGame.h"
+#include "BKDataShare.h"
 #include "BKDataStage.h"
 #include "CNCommon.h"
 #include "CNPhysics.h"
@@ -8,15 +9,21 @@
 #include "MXFollow.h"
 #include "MXInfo.h"
 #include "MXLevelStarInfoTable.h"
+#include "MXPopCompleteGame.h"
+#include "MXPopLookVideo.h"
+#include "MXPopPauseGame.h"
+#include "MXPopStopVideo.h"
 #include "MXUtility.h"
 #include "SHAssert.h"
 #include "SHLanguages.h"
+#include "VXImageLabelSpriteFormated.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/Sound.h"
@@ -43,11 +50,37 @@ constexpr float kWatchOpening = 0.4f;  // s
 constexpr float kLetterboxTravel = 24; // points
 constexpr std::uint8_t kLetterboxOpacity = 191;
 
+// HUD of ride mode.
+constexpr float kHudInset = 32;              // points from the top and side edges
+constexpr float kHelpButtonInset = 84;       // points from the right edge
+constexpr engine::Vec2 kTriesLabelOffset{24, 0}; // from the tries icon's anchor point
+constexpr float kTitleSpace = -2;            // points between the title's glyphs
+constexpr int kGlyphsFromFrames = 1;         // glyph pictures are sprite-frame names
+constexpr int kAlignLeft = 0;
+constexpr int kAlignCentre = 1;
+
+// Controls hint of the first ten levels.
+constexpr int kOperateHintLevels = 10;
+constexpr int kOperateHintZOrder = 2;
+constexpr float kOperateHintTime = 0.2f;  // s, in and out
+constexpr std::uint8_t kOperateShadeAlpha = 127;
+constexpr engine::Vec2 kOperateBlinkAt{240, 36}; // in the hint's coordinates
+constexpr float kOperateBlinkTime = 1.0f;       // s, each way
+constexpr float kNarrowHintScale = 0.9f;        // windows narrower than the design width
+
+// Watch mode's stop button.
+constexpr engine::Vec2 kStopButtonInset{54, 47}; // from the top-right corner, points
+constexpr float kStopButtonTravel = 108;         // points it slides in from the right
+
 // Where the backgrounds sit against the ride when it is built; the camera then moves them.
 constexpr engine::Vec2 kNearStartRate{0.25f, 0.125f};
 constexpr engine::Vec2 kFarStartRate{0.0625f, 0.03125f};
 
 constexpr double kSecondsPerFrame = 1.0 / kCNFramesPerSecond;
+
+std::string triesText(unsigned tries) {
+    return "x" + std::to_string(tries);
+}
 
 engine::Size winSize() {
     return engine::Director::getInstance()->getWinSize();
@@ -123,9 +156,14 @@ MXLevelUILayer* MXLevelUILayer::createLevelUI(int sceneIndex, int levelIndex,
     return engine::autoreleased(layer);
 }
 
+void MXBackToLobbyFromRank::dialogWillCloseWithButton(SHUI::SHDialogBase*, MXRankDlgButton) {
+    MXUtility::setResourceDirectory(true);
+    engine::Director::getInstance()->popScene();
+}
+
 MXLevelUILayer::MXLevelUILayer() {
-    // Marking the account as playing (it holds back the lives dialogs) comes with the lives
-    // economy.
+    // While a race is played the lives dialogs and host messages hold back.
+    BKDataShare::shareData()->setIsPlayingGame(true);
     engine::Sound::current().stopBackgroundMusic();
     engine::NotificationCenter::getInstance()->addObserver(
         this, engine::callfuncO_selector(&MXLevelUILayer::didReceiveStoreBackToGameNotification),
@@ -136,6 +174,7 @@ MXLevelUILayer::~MXLevelUILayer() {
     // A watched recording is pushed over a race still in play: that race keeps its music and
     // sounds.
     if (m_cameraMode != kMXCameraModeWatch) {
+        BKDataShare::shareData()->setIsPlayingGame(false);
         engine::Sound& sound = engine::Sound::current();
         sound.resumeBackgroundMusic();
         sound.stopAllEffects();
@@ -144,10 +183,9 @@ MXLevelUILayer::~MXLevelUILayer() {
 }
 
 bool MXLevelUILayer::init() {
-    if (!Layer::init()) {
+    if (!SHKeyPadLayer::init()) {
         return false;
     }
-    setKeypadEnabled(true);
     MXUtility::setResourceDirectory(false);
     MXInfo::setIsFirstPlay(m_sceneIndex, m_levelIndex, false);
     scheduleUpdate();
@@ -156,10 +194,70 @@ bool MXLevelUILayer::init() {
     createLevelAndInitBG();
     if (m_cameraMode == kMXCameraModeWatch) {
         createWatchDecoration();
+    } else if (m_gameMode == kMXGameModeSingle) {
+        createTitleAndOperateHint();
     }
-    // Ride mode's level title and the controls hint of scene 0's first ten levels (which holds
-    // the start back until it is closed) belong to the race screen's HUD.
     return true;
+}
+
+void MXLevelUILayer::createTitleAndOperateHint() {
+    const engine::Size win = winSize();
+    m_titleLabel = MXUtility::font_level_num(kGlyphsFromFrames, kAlignCentre, 0, 0);
+    if (m_titleLabel != nullptr) {
+        m_titleLabel->setTextWithSpace(MXUtility::getStageLevelTitle(m_sceneIndex, m_levelIndex),
+                                       kTitleSpace, kGlyphsFromFrames, kAlignCentre);
+        m_titleLabel->setPosition(win.width / 2,
+                                  win.height - kHudInset - m_titleLabel->getMaxHeight() / 2);
+        addChild(m_titleLabel);
+    }
+
+    if (m_sceneIndex != 0 || m_levelIndex >= kOperateHintLevels) {
+        return;
+    }
+    m_hintShade = engine::LayerColor::create(engine::Color4B{0, 0, 0, 0}, win.width, win.height);
+    addChild(m_hintShade, kOperateHintZOrder);
+    m_hintShade->runAction(engine::FadeTo::create(kOperateHintTime, kOperateShadeAlpha));
+
+    const std::string hint = SHLanguages::curLanguages()->valueForFile("iui/operate_hint.png");
+    engine::MenuItemImage* item = engine::MenuItemImage::create(
+        hint, hint, this,
+        engine::menu_selector(&MXLevelUILayer::menuCloseOperateHintCallback));
+    if (item != nullptr) {
+        // A tap anywhere on the design area closes it.
+        item->setContentSize({480, 320});
+        item->setScale(win.width < 480 ? kNarrowHintScale : 1.0f);
+        if (engine::Sprite* blink = engine::Sprite::create(
+                SHLanguages::curLanguages()->valueForFile("loading/l_text2.png"))) {
+            blink->setPosition(kOperateBlinkAt);
+            item->addChild(blink);
+            blink->runAction(engine::RepeatForever::create(
+                engine::Sequence::create({engine::FadeOut::create(kOperateBlinkTime),
+                                          engine::FadeIn::create(kOperateBlinkTime)})));
+        }
+    }
+    m_operateHint = item != nullptr ? engine::Menu::createWithItem(item) : engine::Menu::create();
+    m_operateHint->setPosition(win.width / 2, win.height * 1.5f);
+    addChild(m_operateHint, kOperateHintZOrder);
+    m_operateHint->runAction(
+        engine::MoveTo::create(kOperateHintTime, {win.width / 2, win.height / 2}));
+    m_startAllowed = false;
+}
+
+void MXLevelUILayer::menuCloseOperateHintCallback(engine::Ref*) {
+    const engine::Size win = winSize();
+    if (m_operateHint != nullptr) {
+        m_operateHint->setEnabled(false);
+        m_operateHint->runAction(engine::Sequence::create(
+            {engine::MoveTo::create(kOperateHintTime, {win.width / 2, win.height * 1.5f}),
+             engine::RemoveSelf::create()}));
+        m_operateHint = nullptr;
+    }
+    if (m_hintShade != nullptr) {
+        m_hintShade->runAction(engine::Sequence::create(
+            {engine::FadeTo::create(kOperateHintTime, 0), engine::RemoveSelf::create()}));
+        m_hintShade = nullptr;
+    }
+    m_startAllowed = true;
 }
 
 void MXLevelUILayer::createBackgrounds() {
@@ -223,7 +321,20 @@ void MXLevelUILayer::createWatchDecoration() {
         bar->runAction(
             engine::MoveBy::create(kWatchOpening, {0, top ? -kLetterboxTravel : kLetterboxTravel}));
     }
-    // The stop button of watch mode belongs to the race screen's HUD.
+
+    const std::string normal = SHLanguages::curLanguages()->valueForFile("iui/stop_1.png");
+    const std::string selected = SHLanguages::curLanguages()->valueForFile("iui/stop_2.png");
+    m_stopItem = engine::MenuItemImage::create(
+        normal, selected, this, engine::menu_selector(&MXLevelUILayer::menuStopPlayCallback));
+    engine::Menu* menu =
+        m_stopItem != nullptr ? engine::Menu::createWithItem(m_stopItem) : engine::Menu::create();
+    if (m_stopItem != nullptr) {
+        // It slides in from beyond the right edge.
+        m_stopItem->setPosition(win.width + kStopButtonInset.x, win.height - kStopButtonInset.y);
+    }
+    menu->setPosition(0, 0);
+    addChild(menu);
+    menu->runAction(engine::MoveBy::create(kWatchOpening, {-kStopButtonTravel, 0}));
 }
 
 void MXLevelUILayer::createLevelAndInitBG() {
@@ -259,6 +370,9 @@ void MXLevelUILayer::createLevelAndInitBG() {
             m_triesCount = kTriesPerLevel;
         }
         createAloneUI();
+        if (m_titleLabel != nullptr) {
+            m_titleLabel->setText(MXUtility::getStageLevelTitle(m_sceneIndex, m_levelIndex));
+        }
     }
     if (m_hudMenu != nullptr) {
         m_hudMenu->setEnabled(true);
@@ -307,9 +421,51 @@ void MXLevelUILayer::createHintLabels() {
 }
 
 void MXLevelUILayer::createAloneUI() {
-    // The HUD of ride mode — the tries icon with its "x%d" glyph label, and the pause and watch
-    // buttons in the HUD menu — is built with the race screen's HUD. The tries count itself is
-    // kept here.
+    const engine::Size win = winSize();
+    if (m_hudMenu != nullptr) {
+        removeChild(m_hudMenu, true);
+        m_hudMenu = nullptr;
+        m_helpItem = nullptr;
+    }
+    if (m_triesIcon != nullptr) {
+        removeChild(m_triesIcon, true);
+        m_triesIcon = nullptr;
+        m_triesLabel = nullptr;
+    }
+
+    m_triesIcon = engine::Sprite::create("iui/chance.png");
+    if (m_triesIcon == nullptr) {
+        m_triesIcon = engine::Sprite::create();
+    }
+    m_triesIcon->setPosition(kHudInset, win.height - kHudInset);
+    addChild(m_triesIcon);
+    m_triesLabel = MXUtility::font_life_num(kGlyphsFromFrames, kAlignLeft, 0, 0);
+    if (m_triesLabel != nullptr) {
+        m_triesLabel->setText(triesText(m_triesCount));
+        m_triesLabel->setAnchorPoint({0, 0.5f});
+        m_triesLabel->setPosition(m_triesIcon->getAnchorPointInPoints() + kTriesLabelOffset -
+                                  engine::Vec2{0, m_triesLabel->getMaxHeight() / 2});
+        m_triesIcon->addChild(m_triesLabel);
+    }
+
+    std::vector<engine::MenuItem*> items;
+    if (engine::MenuItemImage* pause = engine::MenuItemImage::create(
+            "iui/zt_1.png", "iui/zt_2.png", this,
+            engine::menu_selector(&MXLevelUILayer::menuPauseGameCallback))) {
+        pause->setPosition(win.width - kHudInset, win.height - kHudInset);
+        items.push_back(pause);
+    }
+    // Every level can show its shipped run.
+    m_helpItem = engine::MenuItemImage::create(
+        "iui/video1.png", "iui/video2.png", this,
+        engine::menu_selector(&MXLevelUILayer::menuHelpCallback));
+    if (m_helpItem != nullptr) {
+        m_helpItem->setPosition(win.width - kHelpButtonInset, win.height - kHudInset);
+        items.push_back(m_helpItem);
+    }
+    m_hudMenu = engine::Menu::createWithArray(items);
+    m_hudMenu->setPosition(0, 0);
+    addChild(m_hudMenu);
 }
 
 void MXLevelUILayer::disableHudMenu() {
@@ -320,6 +476,9 @@ void MXLevelUILayer::disableHudMenu() {
 
 void MXLevelUILayer::setTriesCount(unsigned tries) {
     m_triesCount = tries;
+    if (m_triesLabel != nullptr) {
+        m_triesLabel->setText(triesText(tries));
+    }
 }
 
 // -- Per frame -------------------------------------------------------------------------------
@@ -446,11 +605,50 @@ void MXLevelUILayer::showResumeHint() {
     m_resumeHintShown = true;
 }
 
-void MXLevelUILayer::menuPauseGameCallback(engine::Ref*) {
-    pauseGame();
-    // The pause pop-up (resume, retry, leave) comes with the race screen's dialogs; until it
-    // is there the ride waits under "Touch To Resume!" as it does after the pop-up closes.
+void MXLevelUILayer::dialogWillCloseWithButton(SHUI::SHDialogBase*, int) {
     resumeGame();
+}
+
+void MXLevelUILayer::openPopUp(engine::Node* popUp) {
+    engine::Node* scene = getParent();
+    if (popUp == nullptr || scene == nullptr) {
+        return;
+    }
+    // Off the stage, the race takes no touches and its timers (a pending rebuild, the end of a
+    // watched run) wait until the pop-up puts it back.
+    if (isRunning()) {
+        onExit();
+    }
+    scene->addChild(popUp, kPopUpZOrder);
+}
+
+void MXLevelUILayer::menuPauseGameCallback(engine::Ref*) {
+    if (!isRunning()) {
+        return;
+    }
+    pauseGame();
+    openPopUp(MXPopPauseGame::create({0, 0}, this));
+    engine::Sound::current().playEffect(kButtonSound);
+}
+
+void MXLevelUILayer::menuHelpCallback(engine::Ref*) {
+    if (!isRunning()) {
+        return;
+    }
+    pauseGame();
+    openPopUp(MXPopLookVideo::create({0, 0}, this));
+    engine::Sound::current().playEffect(kButtonSound);
+}
+
+void MXLevelUILayer::menuStopPlayCallback(engine::Ref* sender) {
+    if (!isRunning()) {
+        return;
+    }
+    engine::Vec2 at{};
+    if (auto* item = dynamic_cast<engine::Node*>(sender); item != nullptr && item->getParent()) {
+        at = item->getParent()->convertToWorldSpace(item->getPosition());
+    }
+    openPopUp(MXPopStopVideo::create(at, this));
     engine::Sound::current().playEffect(kButtonSound);
 }
 
@@ -464,13 +662,12 @@ void MXLevelUILayer::menuPlayVideoCallback(engine::Ref*) {
 }
 
 void MXLevelUILayer::videoOverCallback(float) {
-    // The stop pop-up of watch mode (replay, back to the race) opens here with the race
-    // screen's dialogs.
+    menuStopPlayCallback(m_stopItem);
 }
 
 void MXLevelUILayer::completeGameCallback(float) {
-    // The result pop-up opens here with the race screen's dialogs: this layer leaves the stage
-    // and the pop-up is added to the scene.
+    const engine::Size win = winSize();
+    openPopUp(MXPopCompleteGame::create({win.width / 2, win.height / 2}, this));
 }
 
 void MXLevelUILayer::uploadScore(int /*sceneIndex*/, int /*levelIndex*/, float /*seconds*/) {

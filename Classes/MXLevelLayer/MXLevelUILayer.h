@@ -1,18 +1,32 @@
 #pragma once
 
+#include "BKDialogDelegate.h"
 #include "MXLevelLayer.h"
-
-#include "engine/Layer.h"
+#include "MXRankDlgDelegate.h"
+#include "MXShopLayerDelegate.h"
+#include "SHKeyPadLayer.h"
 
 #include <array>
 #include <cstddef>
 
 namespace engine {
 class Label;
+class LayerColor;
 class Menu;
+class MenuItem;
 class Scene;
 class Sprite;
 } // namespace engine
+
+class VXImageLabelSpriteFormated;
+
+/// Handed to the leaderboard dialog and the garage of a race: closing the leaderboard leaves the
+/// race for the level list.
+class MXBackToLobbyFromRank : public MXRankDlgDelegate {
+public:
+    /// Points the files back at the game's resources and pops the race scene.
+    void dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, MXRankDlgButton button) override;
+};
 
 /// The race controller: the root layer of a race scene. It builds the three background layers,
 /// creates and owns the ride (`MXLevelLayer`) and rebuilds it for every attempt, runs the zoom
@@ -21,7 +35,9 @@ class Sprite;
 ///
 /// Two kinds of race scene exist: ride mode (camera mode 0), where the player drives, and watch
 /// mode (camera mode 1), where the level's shipped recording is replayed.
-class MXLevelUILayer : public engine::Layer {
+class MXLevelUILayer : public SHUI::SHKeyPadLayer,
+                       public BKDialogDelegate,
+                       public MXShopLayerDelegate {
 public:
     /// Attempts the player has when a level is entered.
     static constexpr unsigned kTriesPerLevel = 3;
@@ -37,6 +53,8 @@ public:
     static constexpr float kBackgroundRepeatWidth = 10240;
     /// Delay of the watch-mode start after the ride is built, s.
     static constexpr float kAutoStartDelay = 0.4f;
+    /// Z-order of the race pop-ups in the race scene (over the race controller).
+    static constexpr int kPopUpZOrder = 1;
 
     /// A scene holding one race controller for the level.
     static engine::Scene* createScene(int sceneIndex, int levelIndex, MXCameraMode cameraMode,
@@ -63,7 +81,7 @@ public:
     // -- Race flow --------------------------------------------------------------------------
 
     /// The garage or the leaderboard dialog starts the level: same as `resetGameCallback`.
-    void startGame();
+    void startGame() override;
     /// Timer callback: rebuilds the ride.
     void resetGameCallback(float dt);
     /// Menu callback: rebuilds the ride.
@@ -73,8 +91,16 @@ public:
     /// After a pop-up closed: shows "Touch To Resume!" while the ride is paused and started; the
     /// next touch resumes it.
     void resumeGame();
-    /// Pause button and Back key.
+    /// A message dialog closed: back to the race ("Touch To Resume!").
+    void dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, int button) override;
+    /// Pause button and Back key: the ride freezes and the pause pop-up opens.
     void menuPauseGameCallback(engine::Ref* sender);
+    /// Watch button: the ride freezes and the offer to watch the level's recording opens.
+    void menuHelpCallback(engine::Ref* sender);
+    /// Stop button of watch mode: the stop pop-up opens.
+    void menuStopPlayCallback(engine::Ref* sender);
+    /// The controls hint is tapped away; the ride may start.
+    void menuCloseOperateHintCallback(engine::Ref* sender);
     /// Watches the level's shipped recording in a scene pushed over this one.
     void menuPlayVideoCallback(engine::Ref* sender);
     /// Timer callback of watch mode: the recording has ended.
@@ -101,6 +127,9 @@ public:
 
     int getSceneIndex() const { return m_sceneIndex; }
     int getLevelIndex() const { return m_levelIndex; }
+    /// Moves the race to another level of its scene (the result pop-up's next level); the ride
+    /// is built for it at the next start.
+    void setLevelIndex(int levelIndex) { m_levelIndex = levelIndex; }
     MXCameraMode getCameraMode() const { return m_cameraMode; }
     MXGameMode getGameMode() const { return m_gameMode; }
     MXRacePhase getRacePhase() const { return m_racePhase; }
@@ -131,6 +160,19 @@ public:
     void setRoleId(int roleId) { m_roleId = roleId; }
     /// The pause and watch buttons; null until the HUD is built.
     engine::Menu* getHudMenu() const { return m_hudMenu; }
+    /// Watch button of ride mode; null in watch mode.
+    engine::MenuItem* getHelpItem() const { return m_helpItem; }
+    /// Stop button of watch mode; null in ride mode.
+    engine::MenuItem* getStopItem() const { return m_stopItem; }
+    /// Level title of ride mode ("1-11").
+    VXImageLabelSpriteFormated* getTitleLabel() const { return m_titleLabel; }
+    /// "x%d" of the tries count, beside the tries icon.
+    VXImageLabelSpriteFormated* getTriesLabel() const { return m_triesLabel; }
+    engine::Sprite* getTriesIcon() const { return m_triesIcon; }
+    /// The controls hint of scene 0's first ten levels while it is up.
+    engine::Menu* getOperateHint() const { return m_operateHint; }
+    /// Handed to the leaderboard dialog and the garage.
+    MXRankDlgDelegate* getBackToLobbyFromRank() { return &m_backToLobbyFromRank; }
     /// Disables the HUD buttons (the end of a run).
     void disableHudMenu();
     engine::Sprite* getNearBackground() const { return m_bg2; }
@@ -153,6 +195,9 @@ protected:
 private:
     void createBackgrounds();
     void createWatchDecoration();
+    void createTitleAndOperateHint();
+    /// Takes this layer off the stage and adds `popUp` to the scene above it.
+    void openPopUp(engine::Node* popUp);
     void createHintLabels();
     void showResumeHint();
     /// The HUD buttons of ride mode (pause, watch) and the tries display.
@@ -192,5 +237,13 @@ private:
     std::array<float, kSpeedWindowSize> m_speeds{};
     std::size_t m_speedFirst = 0;
     std::size_t m_speedCount = 0;
-    engine::Menu* m_hudMenu = nullptr;
+    engine::Menu* m_hudMenu = nullptr;          // a child
+    engine::MenuItem* m_helpItem = nullptr;     // in the HUD menu
+    engine::MenuItem* m_stopItem = nullptr;     // in its own menu
+    VXImageLabelSpriteFormated* m_titleLabel = nullptr; // a child
+    VXImageLabelSpriteFormated* m_triesLabel = nullptr; // a child of the tries icon
+    engine::Sprite* m_triesIcon = nullptr;      // a child
+    engine::Menu* m_operateHint = nullptr;      // a child while up
+    engine::LayerColor* m_hintShade = nullptr;  // a child while up
+    MXBackToLobbyFromRank m_backToLobbyFromRank;
 };

@@ -96,7 +96,7 @@ TEST_F(MXLevelUILayerTest, ZoomFreezesAfterACrash) {
     EXPECT_EQ(ride()->getScale(), frozen);
 }
 
-TEST_F(MXLevelUILayerTest, BackKeyPausesTheRideUnderTheResumeHint) {
+TEST_F(MXLevelUILayerTest, BackKeyPausesTheRideAndTakesTheRaceOffTheStage) {
     writeLevel(0, 12, flatLevel());
     openRace(0, 12);
     engine::InputDriver* input = engine::InputDriver::getInstance();
@@ -105,14 +105,14 @@ TEST_F(MXLevelUILayerTest, BackKeyPausesTheRideUnderTheResumeHint) {
     input->pressBack();
     frames(1);
     EXPECT_TRUE(ride()->isPaused());
-    EXPECT_TRUE(m_controller->isResumeHintShown());
+    EXPECT_FALSE(m_controller->isRunning()) << "the pause pop-up has the stage";
     EXPECT_TRUE(played(m_sound, "pauseAllEffects"));
 
-    // Re-entering the stage while paused shows the hint as well (a pop-up closed).
-    m_controller->onExit();
+    // Back on the stage while paused (the pop-up closed): "Touch To Resume!".
     m_controller->getResumeHintLabel()->setOpacity(0);
     m_controller->onEnter();
     EXPECT_EQ(m_controller->getResumeHintLabel()->getOpacity(), 255);
+    EXPECT_TRUE(m_controller->isResumeHintShown());
 }
 
 TEST_F(MXLevelUILayerTest, WatchModeIgnoresTheBackKey) {

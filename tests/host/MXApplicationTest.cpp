@@ -1,6 +1,6 @@
 // The game's application object as the desktop host runs it: the start-up sequence, the
-// background and foreground handlers, host messages, and the launch race that starts again once
-// it has ended. Headless: null renderer and sound, a recording host, a fixture level.
+// background and foreground handlers, host messages, and the launch race that a fresh one
+// replaces once it is left. Headless: null renderer and sound, a recording host, a fixture level.
 
 #include "MXApplication.h"
 
@@ -11,6 +11,7 @@
 #include "Host.h"
 #include "MXBike.h"
 #include "MXLevelUILayer.h"
+#include "MXPopCompleteGame.h"
 #include "RecordingHost.h"
 #include "SHAssert.h"
 #include "SHCacheManager.h"
@@ -308,64 +309,36 @@ TEST_F(MXApplicationTest, LaunchRaceOpensTheChosenLevelWithTheChosenBike) {
     EXPECT_TRUE(m_asserts.empty());
 }
 
-TEST_F(MXApplicationTest, FinishedRaceStartsAgainAfterItsResult) {
+TEST_F(MXApplicationTest, LaunchRaceShowsItsResultAndLeavingItOpensAFreshRace) {
     launch();
+    MXLevelUILayer* first = race();
+    ASSERT_NE(first, nullptr);
+    first->menuCloseOperateHintCallback(nullptr);
+    first->retain(); // so that a new race cannot take its address
     engine::InputDriver::getInstance()->touchDown(1, {400, 160});
     int limit = 600;
-    while (!race()->getLevelLayer()->isRideOver() && --limit > 0) {
+    while (!first->getLevelLayer()->isRideOver() && --limit > 0) {
         frames(1);
     }
     engine::InputDriver::getInstance()->touchUp(1, {400, 160});
-    const MXLevelLayer* finished = race()->getLevelLayer();
-    ASSERT_TRUE(finished->getBike()->isFinished());
-    EXPECT_TRUE(race()->isNewRecord());
-    frames(1);
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    const std::size_t withResult = scene->getChildrenCount();
-    EXPECT_EQ(withResult, 2u) << "the race and its result line";
-
-    frames(int(MXApplication::kRaceRestartDelay / kFrame) - 10);
-    EXPECT_EQ(race()->getLevelLayer(), finished) << "the result stays a while";
-    frames(20);
-    ASSERT_NE(race()->getLevelLayer(), finished);
-    EXPECT_FALSE(race()->getLevelLayer()->isStarted()) << "waits for the next touch";
-    EXPECT_EQ(race()->getTriesCount(), MXLevelUILayer::kTriesPerLevel);
-    EXPECT_EQ(scene->getChildrenCount(), 1u) << "the result line went";
-    EXPECT_TRUE(m_asserts.empty());
-}
-
-TEST_F(MXApplicationTest, OnlyARaceOverForGoodStartsAgain) {
-    struct Case {
-        const char* what;
-        MXCameraMode mode;
-        unsigned triesLeft;
-        bool restarts;
-    };
-    // A crash with tries left is rebuilt by the race itself; a watched level without its
-    // recording has nothing to play again.
-    const std::vector<Case> cases = {
-        {"last try failed", kMXCameraModeRide, 0, true},
-        {"crash with tries left", kMXCameraModeRide, 2, false},
-        {"watch without recording", kMXCameraModeWatch, 3, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        MXLaunchRace chosen;
-        chosen.cameraMode = c.mode;
-        launch(chosen);
-        MXLevelLayer* ride = race()->getLevelLayer();
-        if (c.mode == kMXCameraModeRide) {
-            // What the bike reports at the end of a failed run.
-            ride->setTriesCount(c.triesLeft);
-            if (c.triesLeft == 0) {
-                ride->unfinishedGame();
-            }
-            ride->setRideOver();
-        }
-        frames(int(MXApplication::kRaceRestartDelay / kFrame) + 60);
-        ASSERT_NE(race(), nullptr);
-        EXPECT_EQ(race()->getLevelLayer() != ride, c.restarts);
+    ASSERT_TRUE(first->getLevelLayer()->getBike()->isFinished());
+    frames(60);
+    MXPopCompleteGame* result = nullptr;
+    for (engine::Node* child : engine::Director::getInstance()->getRunningScene()->getChildren()) {
+        result = result != nullptr ? result : dynamic_cast<MXPopCompleteGame*>(child);
     }
+    ASSERT_NE(result, nullptr) << "the result pop-up is up one second after the finish";
+
+    // Leaving for the level list comes back to a fresh race of the same level.
+    result->menuLevelSelectCallback(nullptr);
+    frames(15);
+    ASSERT_NE(race(), nullptr);
+    EXPECT_NE(race(), first);
+    EXPECT_EQ(race()->getLevelIndex(), 0);
+    EXPECT_EQ(race()->getTriesCount(), MXLevelUILayer::kTriesPerLevel);
+    EXPECT_FALSE(race()->getLevelLayer()->isStarted());
+    EXPECT_TRUE(m_asserts.empty());
+    first->release();
 }
 
 } // namespace
