@@ -275,4 +275,3 @@ MXLevelUILayer* MXApplication::runningRace() {
     }
     return nullptr;
 }
-

@@ -51,22 +51,22 @@ constexpr float kLetterboxTravel = 24; // points
 constexpr std::uint8_t kLetterboxOpacity = 191;
 
 // HUD of ride mode.
-constexpr float kHudInset = 32;              // points from the top and side edges
-constexpr float kHelpButtonInset = 84;       // points from the right edge
+constexpr float kHudInset = 32;                  // points from the top and side edges
+constexpr float kHelpButtonInset = 84;           // points from the right edge
 constexpr engine::Vec2 kTriesLabelOffset{24, 0}; // from the tries icon's anchor point
-constexpr float kTitleSpace = -2;            // points between the title's glyphs
-constexpr int kGlyphsFromFrames = 1;         // glyph pictures are sprite-frame names
+constexpr float kTitleSpace = -2;                // points between the title's glyphs
+constexpr int kGlyphsFromFrames = 1;             // glyph pictures are sprite-frame names
 constexpr int kAlignLeft = 0;
 constexpr int kAlignCentre = 1;
 
 // Controls hint of the first ten levels.
 constexpr int kOperateHintLevels = 10;
 constexpr int kOperateHintZOrder = 2;
-constexpr float kOperateHintTime = 0.2f;  // s, in and out
+constexpr float kOperateHintTime = 0.2f; // s, in and out
 constexpr std::uint8_t kOperateShadeAlpha = 127;
 constexpr engine::Vec2 kOperateBlinkAt{240, 36}; // in the hint's coordinates
-constexpr float kOperateBlinkTime = 1.0f;       // s, each way
-constexpr float kNarrowHintScale = 0.9f;        // windows narrower than the design width
+constexpr float kOperateBlinkTime = 1.0f;        // s, each way
+constexpr float kNarrowHintScale = 0.9f;         // windows narrower than the design width
 
 // Watch mode's stop button.
 constexpr engine::Vec2 kStopButtonInset{54, 47}; // from the top-right corner, points
@@ -220,8 +220,7 @@ void MXLevelUILayer::createTitleAndOperateHint() {
 
     const std::string hint = SHLanguages::curLanguages()->valueForFile("iui/operate_hint.png");
     engine::MenuItemImage* item = engine::MenuItemImage::create(
-        hint, hint, this,
-        engine::menu_selector(&MXLevelUILayer::menuCloseOperateHintCallback));
+        hint, hint, this, engine::menu_selector(&MXLevelUILayer::menuCloseOperateHintCallback));
     if (item != nullptr) {
         // A tap anywhere on the design area closes it.
         item->setContentSize({480, 320});
@@ -456,9 +455,9 @@ void MXLevelUILayer::createAloneUI() {
         items.push_back(pause);
     }
     // Every level can show its shipped run.
-    m_helpItem = engine::MenuItemImage::create(
-        "iui/video1.png", "iui/video2.png", this,
-        engine::menu_selector(&MXLevelUILayer::menuHelpCallback));
+    m_helpItem =
+        engine::MenuItemImage::create("iui/video1.png", "iui/video2.png", this,
+                                      engine::menu_selector(&MXLevelUILayer::menuHelpCallback));
     if (m_helpItem != nullptr) {
         m_helpItem->setPosition(win.width - kHelpButtonInset, win.height - kHudInset);
         items.push_back(m_helpItem);

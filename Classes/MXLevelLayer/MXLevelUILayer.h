@@ -237,13 +237,13 @@ private:
     std::array<float, kSpeedWindowSize> m_speeds{};
     std::size_t m_speedFirst = 0;
     std::size_t m_speedCount = 0;
-    engine::Menu* m_hudMenu = nullptr;          // a child
-    engine::MenuItem* m_helpItem = nullptr;     // in the HUD menu
-    engine::MenuItem* m_stopItem = nullptr;     // in its own menu
+    engine::Menu* m_hudMenu = nullptr;                  // a child
+    engine::MenuItem* m_helpItem = nullptr;             // in the HUD menu
+    engine::MenuItem* m_stopItem = nullptr;             // in its own menu
     VXImageLabelSpriteFormated* m_titleLabel = nullptr; // a child
     VXImageLabelSpriteFormated* m_triesLabel = nullptr; // a child of the tries icon
-    engine::Sprite* m_triesIcon = nullptr;      // a child
-    engine::Menu* m_operateHint = nullptr;      // a child while up
-    engine::LayerColor* m_hintShade = nullptr;  // a child while up
+    engine::Sprite* m_triesIcon = nullptr;              // a child
+    engine::Menu* m_operateHint = nullptr;              // a child while up
+    engine::LayerColor* m_hintShade = nullptr;          // a child while up
     MXBackToLobbyFromRank m_backToLobbyFromRank;
 };

@@ -38,16 +38,16 @@ constexpr int kAlignLeft = 0;
 constexpr int kAlignCentre = 1;
 
 // Stars and the record mark land: from 4× and faint to their size, one after the other.
-constexpr float kStarStep = 0.2f;       // s between stars
-constexpr float kStarLanding = 0.2f;    // s
+constexpr float kStarStep = 0.2f;    // s between stars
+constexpr float kStarLanding = 0.2f; // s
 constexpr float kStarStartScale = 4.0f;
 constexpr std::uint8_t kStarStartOpacity = 63;
 constexpr engine::Vec2 kStarFirstSlot{118, 4}; // from the plaque's anchor point
 constexpr float kStarSlotStep = 44;            // points
 
 // The panel's shake when a star lands.
-constexpr float kShakeTime = 0.1f;     // s
-constexpr float kShakeAmplitude = 4;   // points
+constexpr float kShakeTime = 0.1f;      // s
+constexpr float kShakeAmplitude = 4;    // points
 constexpr float kShakeInterval = 0.02f; // s
 
 // Estimated width of a time display: 12 points a character plus 7 for the dot.
@@ -118,10 +118,9 @@ void MXCreateTimeLabel(engine::Node* node, float seconds, engine::Vec2 offset, f
     node->addChild(b);
 
     const engine::Vec2 base = node->getAnchorPointInPoints();
-    const float characters =
-        static_cast<float>(a->getText().size() + b->getText().size());
-    const int x = static_cast<int>(offset.x -
-                                   (characters * kTimeCharWidth + kTimeDotWidth) * factor);
+    const float characters = static_cast<float>(a->getText().size() + b->getText().size());
+    const int x =
+        static_cast<int>(offset.x - (characters * kTimeCharWidth + kTimeDotWidth) * factor);
     a->setPosition(base + engine::Vec2{static_cast<float>(x), offset.y - a->getMaxHeight() / 2});
     const int x1 = static_cast<int>(static_cast<float>(x) + a->getTotalWidth());
     dot->setPosition(base + engine::Vec2{static_cast<float>(x1), offset.y - kTimeDotDrop});
@@ -255,7 +254,8 @@ bool MXPopCompleteGame::initComplete(engine::Vec2 point, MXLevelUILayer* race) {
     BKDataShare* share = BKDataShare::shareData();
     if (engine::MenuItem* role = addButton("iui/tx_1.png", "iui/tx_2.png", {-84, -28},
                                            [this] { menuChangeRoleCallback(nullptr); })) {
-        const BKDataCharacter* rider = share->getCharacter(static_cast<unsigned>(race->getRoleId()));
+        const BKDataCharacter* rider =
+            share->getCharacter(static_cast<unsigned>(race->getRoleId()));
         m_rolePicture = spriteOrEmpty(rider != nullptr ? rider->avatarImage : "");
         m_rolePicture->setPosition(role->getAnchorPointInPoints() + kRolePictureOffset);
         fitInto(m_rolePicture, kRolePictureBox);
@@ -277,11 +277,11 @@ bool MXPopCompleteGame::initComplete(engine::Vec2 point, MXLevelUILayer* race) {
               [this] { menuResetCallback(nullptr); });
 
     m_skipMode = !isNextLevelOpen(s, l);
-    engine::MenuItem* next =
-        m_skipMode ? addButton("skip/skip_1.png", "skip/skip_2.png", {111, -92},
-                               [this] { menuNextCallback(nullptr); })
-                   : addButton("iui/next_1.png", "iui/next_2.png", {111, -92},
-                               [this] { menuNextCallback(nullptr); });
+    engine::MenuItem* next = m_skipMode
+                                 ? addButton("skip/skip_1.png", "skip/skip_2.png", {111, -92},
+                                             [this] { menuNextCallback(nullptr); })
+                                 : addButton("iui/next_1.png", "iui/next_2.png", {111, -92},
+                                             [this] { menuNextCallback(nullptr); });
     if (m_skipMode && next != nullptr) {
         const engine::Vec2 at = next->getAnchorPointInPoints();
         if (engine::Sprite* word = engine::Sprite::create(localisedFile("skip/skip_word.png"))) {
@@ -295,8 +295,8 @@ bool MXPopCompleteGame::initComplete(engine::Vec2 point, MXLevelUILayer* race) {
             next->addChild(m_skipCountLabel);
         }
         engine::ScaleBy* pulse = engine::ScaleBy::create(kSkipPulseTime, kSkipPulse);
-        next->runAction(engine::RepeatForever::create(
-            engine::Sequence::create({pulse, pulse->reverse()})));
+        next->runAction(
+            engine::RepeatForever::create(engine::Sequence::create({pulse, pulse->reverse()})));
     }
     return true;
 }

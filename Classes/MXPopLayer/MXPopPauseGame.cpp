@@ -37,18 +37,21 @@ bool MXPopPauseGame::initPause(engine::Vec2 point, MXLevelUILayer* raceControlle
     const float step = canReset ? kFourButtonStep : kThreeButtonStep;
     // A column centred on the panel: four buttons at ±1.5 and ±0.5 steps, three at +1, 0, −1.
     float y = canReset ? 1.5f * step : step;
-    auto button = [&](const char* normal, const char* selected, void (MXPopPauseGame::*pressed)(
-                                                                    engine::Ref*)) {
-        addButton(localisedFile(normal), localisedFile(selected), {0, y},
-                  [this, pressed] { (this->*pressed)(nullptr); });
+    auto button = [&](const std::string& normal, const std::string& selected,
+                      void (MXPopPauseGame::*pressed)(engine::Ref*)) {
+        addButton(normal, selected, {0, y}, [this, pressed] { (this->*pressed)(nullptr); });
         y -= step;
     };
-    button("iui/r_1.png", "iui/r_2.png", &MXPopPauseGame::menuResumeCallback);
+    button(localisedFile("iui/r_1.png"), localisedFile("iui/r_2.png"),
+           &MXPopPauseGame::menuResumeCallback);
     if (canReset) {
-        button("iui/r1_1.png", "iui/r1_2.png", &MXPopPauseGame::menuResetCallback);
+        button(localisedFile("iui/r1_1.png"), localisedFile("iui/r1_2.png"),
+               &MXPopPauseGame::menuResetCallback);
     }
-    button("iui/l_1.png", "iui/l_2.png", &MXPopPauseGame::menuLevelSelectCallback);
-    button("iui/b_1.png", "iui/b_2.png", &MXPopPauseGame::menuBackHomeCallback);
+    button(localisedFile("iui/l_1.png"), localisedFile("iui/l_2.png"),
+           &MXPopPauseGame::menuLevelSelectCallback);
+    button(localisedFile("iui/b_1.png"), localisedFile("iui/b_2.png"),
+           &MXPopPauseGame::menuBackHomeCallback);
     return true;
 }
 

@@ -103,8 +103,6 @@ TEST_F(MXLevelLayerTest, BrokenLevelsBuildWhatTheirFileAllows) {
 TEST_F(MXLevelLayerTest, ScriptedRunFinishesScoresAndStoresItsRecording) {
     writeLevel(0, 0, flatLevel());
     openRace(0, 0);
-    // The first level's controls hint holds the start back until it is tapped away.
-    m_controller->menuCloseOperateHintCallback(nullptr);
     ASSERT_EQ(m_controller->getTriesCount(), 3u);
     // Before the first touch the world steps, but race time does not run.
     frames(10);
@@ -155,7 +153,6 @@ TEST_F(MXLevelLayerTest, SameInputsGiveTheSameRide) {
         engine::Director::getInstance()->addFrameStartHandler(
             [] { engine::InputDriver::getInstance()->dispatchPending(kFrameTime); });
         openRace(0, 0);
-        m_controller->menuCloseOperateHintCallback(nullptr);
         engine::InputDriver::getInstance()->tilt(0.2, 0, 0);
         rideUntilOver(600);
         const b2Body* chassis = ride()->getBike()->getChassisBody();

@@ -94,8 +94,7 @@ protected:
     static void tapOn(engine::Node* node) {
         ASSERT_NE(node, nullptr);
         frames(kGrowInFrames);
-        const engine::Vec2 centre =
-            node->convertToWorldSpace(node->getAnchorPointInPoints());
+        const engine::Vec2 centre = node->convertToWorldSpace(node->getAnchorPointInPoints());
         engine::InputDriver::getInstance()->tap(centre, 7);
         frames(1);
     }
@@ -132,7 +131,7 @@ protected:
 
 TEST_F(MXRaceScreenTest, FirstLevelShowsItsHudAndTheControlsHintBeforeTheStart) {
     writeLevel(0, 0, flatLevel());
-    openRace(0, 0);
+    openRace(0, 0, kMXCameraModeRide, true);
     ASSERT_NE(m_controller->getTitleLabel(), nullptr);
     EXPECT_EQ(m_controller->getTitleLabel()->getGlyphs().size(), 3u) << "1-1";
     ASSERT_NE(m_controller->getTriesLabel(), nullptr);
@@ -398,8 +397,8 @@ TEST_F(MXRaceScreenTest, TimeLabelShowsSecondsDotAndHundredths) {
         const char* whole;
         const char* hundredths;
     };
-    for (const Case& c : {Case{12.34f, "12", "34s"}, Case{9.99f, "9", "99s"},
-                          Case{1024.0f, "1024", "00s"}}) {
+    for (const Case& c :
+         {Case{12.34f, "12", "34s"}, Case{9.99f, "9", "99s"}, Case{1024.0f, "1024", "00s"}}) {
         SCOPED_TRACE(c.seconds);
         engine::Node* node = engine::Node::create();
         MXCreateTimeLabel(node, c.seconds, {54, 0}, 0);
@@ -424,9 +423,9 @@ TEST_F(MXRaceScreenTest, NextLevelIsOpenFollowsTheTracks) {
         bool open;
     };
     const std::vector<Case> cases = {
-        {0, 3, {}, true},          {0, 9, {}, false},        {0, 9, {{0, 10}}, true},
-        {0, 20, {}, false},        {0, 20, {{0, 22}}, true}, {0, 38, {{1, 0}}, true},
-        {1, 27, {{1, 29}}, true},  {1, 28, {}, false},       {1, 28, {{2, 0}}, true},
+        {0, 3, {}, true},         {0, 9, {}, false},        {0, 9, {{0, 10}}, true},
+        {0, 20, {}, false},       {0, 20, {{0, 22}}, true}, {0, 38, {{1, 0}}, true},
+        {1, 27, {{1, 29}}, true}, {1, 28, {}, false},       {1, 28, {{2, 0}}, true},
         {3, 28, {}, true},
     };
     for (const Case& c : cases) {

@@ -82,13 +82,18 @@ protected:
         writeResource(name, ridePlist(pieces));
     }
 
-    /// Opens the race scene of a level and runs the frame that puts it on the stage.
-    MXLevelUILayer* openRace(int scene, int level, MXCameraMode mode = kMXCameraModeRide) {
+    /// Opens the race scene of a level and runs the frame that puts it on the stage. The first
+    /// ten levels' controls hint is tapped away unless the test is about it.
+    MXLevelUILayer* openRace(int scene, int level, MXCameraMode mode = kMXCameraModeRide,
+                             bool keepControlsHint = false) {
         engine::Scene* race =
             MXLevelUILayer::createScene(scene, level, mode, kMXGameModeSingle, kMXRacePhaseRace);
         m_controller = dynamic_cast<MXLevelUILayer*>(race->getChildren().at(0));
         engine::Director::getInstance()->runWithScene(race);
         frames(1);
+        if (!keepControlsHint) {
+            m_controller->menuCloseOperateHintCallback(nullptr);
+        }
         return m_controller;
     }
 

@@ -77,6 +77,10 @@ bool RideSession::begin(int scene, int level, int waitFrames) {
                        : dynamic_cast<MXLevelUILayer*>(raceScene->getChildren().front());
     director->runWithScene(raceScene);
     director->mainLoop(kFrameTime); // the race scene comes on the stage
+    // A rider tool has no use for the first levels' controls hint: it would hold the start.
+    if (m_controller != nullptr) {
+        m_controller->menuCloseOperateHintCallback(nullptr);
+    }
     for (int i = 0; i < waitFrames; ++i) {
         director->mainLoop(kFrameTime);
     }
