@@ -409,3 +409,26 @@ TEST_F(VelorakSaveToolTest, DecryptSaysWhenTheResultIsNotJson) {
               std::string::npos)
         << run.errors;
 }
+
+TEST_F(VelorakSaveToolTest, ShowKeepsHugeAndControlValuesOffTheTerminal) {
+    makeSave();
+    {
+        engine::NullPlatform platform(m_save);
+        engine::Platform::setCurrent(&platform);
+        engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
+        settings->setStringForKey("a_huge", std::string(1 << 20, 'h'));
+        settings->setStringForKey("a_colour", "\x1b[31mred");
+        settings->flush();
+        engine::UserDefault::purgeSharedUserDefault();
+        engine::Platform::setCurrent(nullptr);
+    }
+    const ToolRun run = runTool({"show", m_save});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_LT(run.output.size(), 64u * 1024);
+    EXPECT_NE(run.output.find("\na_huge (string) = hhh"), std::string::npos);
+    EXPECT_NE(run.output.find("h ... ("), std::string::npos);
+    EXPECT_NE(run.output.find(" more bytes not shown)\n"), std::string::npos);
+    EXPECT_NE(run.output.find("\nlevel000Star (int) = 3\n"), std::string::npos);
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    EXPECT_NE(run.output.find("\\x1b[31mred"), std::string::npos);
+}

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
 // Most bytes of a file's text shown: all of a real file, a bounded look into anything else.
 constexpr std::size_t kShownTextBytes = 64 * 1024;
 constexpr std::size_t kShownBytesOfUnreadable = 512;
+// Most bytes of one stored setting shown: far more than any value the game stores.
+constexpr std::size_t kShownSettingBytes = 1024;
 // Keys the game keeps in the protected store; their state is reported even when missing.
 constexpr const char* kProtectedKeys[] = {"SANDBOX_DEVICE_ID"};
 
@@ -237,6 +240,18 @@ bool hasSetAsideCopy(const std::string& scratch) {
     return false;
 }
 
+// At most `limit` bytes of `text` for the terminal, saying how much was left out.
+void printBounded(const std::string& text, std::size_t limit, bool asciiOnly) {
+    const std::string shown = printable(text.substr(0, limit), asciiOnly);
+    std::fputs(shown.c_str(), stdout);
+    if (shown.empty() || shown.back() != '\n') {
+        std::fputc('\n', stdout);
+    }
+    if (text.size() > limit) {
+        std::printf("(%zu more bytes not shown)\n", text.size() - limit);
+    }
+}
+
 void printProgress(engine::UserDefault* settings) {
     std::printf("\n== Progress ==\n");
     if (settings->getIntegerForKey(kArchiveVersionKey, 0) == 0) {
@@ -296,21 +311,17 @@ bool showSettings(const std::string& directory, const std::string& scratch,
                     "game will read it)\n",
                     kSettingsFile, kJournalSuffix);
     }
-    std::fputs(settings->dumpAsText().c_str(), stdout);
-    printProgress(settings);
-    return true;
-}
-
-// At most `limit` bytes of `text` for the terminal, saying how much was left out.
-void printBounded(const std::string& text, std::size_t limit, bool asciiOnly) {
-    const std::string shown = printable(text.substr(0, limit), asciiOnly);
-    std::fputs(shown.c_str(), stdout);
-    if (shown.empty() || shown.back() != '\n') {
+    // One line per setting, each cut short when a value is longer than any the game stores.
+    std::istringstream dump(settings->dumpAsText());
+    for (std::string line; std::getline(dump, line);) {
+        std::fputs(printable(line.substr(0, kShownSettingBytes)).c_str(), stdout);
+        if (line.size() > kShownSettingBytes) {
+            std::printf(" ... (%zu more bytes not shown)", line.size() - kShownSettingBytes);
+        }
         std::fputc('\n', stdout);
     }
-    if (text.size() > limit) {
-        std::printf("(%zu more bytes not shown)\n", text.size() - limit);
-    }
+    printProgress(settings);
+    return true;
 }
 
 // One encrypted JSON file: its text and the record the game builds from it. False when the file
