@@ -10,12 +10,14 @@
 // its b2World step is timed (CNStepWorld: the ride's fixed step and iterations, contact listener
 // included), the twin bike's update runs outside the clock so both stay on one path ("drift_m"
 // says how far apart the two chassis ended up; 0 means the very same trajectory).
-// Counters: frame_ns, world_ns, ratio = frame / world; allocs_per_frame counts operator new
+// Counters: frame_ns, world_ns (all frames), ratio = frame / world over the frames of riding
+// (ratio_with_ends counts the frames that end a run too); allocs_per_frame counts operator new
 // calls in the frames of riding after a warm-up of 30 race frames, apart from the frames where
 // the run's recording grows its sample buffer (recording_allocs); the race start (the touch, the
 // hints fading) and the frame that ends a run (explosion, the race controller's timers) are
 // counted per ride (warmup_allocs_per_ride, end_allocs_per_ride). Box2D allocates from its own
-// pools through malloc and is not counted.
+// pools through malloc and is not counted. slowest_frame_us is the slowest frame of all,
+// finish_frame_us the slowest frame that scored a finish (progress stored in one flush).
 //
 // BM_LevelLoad: the level file read, parsed and turned into segments, then the terrain built
 // (quads and the static body), textures already in the cache.
@@ -501,6 +503,11 @@ void BM_RideFrame(benchmark::State& state) {
     std::uint64_t rides = 1;
     float maxDrift = 0;
     float farthest = 0;
+    double slowestFrame = 0;
+    double slowestFinish = 0;
+    // The frames of riding, without the frame that ends each run (scored apart).
+    double ridingFrameSeconds = 0;
+    double ridingWorldSeconds = 0;
     for (auto _ : state) {
         if (!race.isRiding()) {
             maxDrift = std::max(maxDrift, race.drift());
@@ -526,6 +533,15 @@ void BM_RideFrame(benchmark::State& state) {
         const double world = std::chrono::duration<double>(stepEnd - stepStart).count();
         frameSeconds += frame;
         worldSeconds += world;
+        slowestFrame = std::max(slowestFrame, frame);
+        if (race.ride->isRideOver()) {
+            if (race.ride->getBike()->isFinished()) {
+                slowestFinish = std::max(slowestFinish, frame);
+            }
+        } else {
+            ridingFrameSeconds += frame;
+            ridingWorldSeconds += world;
+        }
         state.SetIterationTime(frame + world);
         // The frame that ends the run (explosion, timers of the race controller) allocates by
         // design; it is counted apart from the frames of riding.
@@ -552,7 +568,8 @@ void BM_RideFrame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["frame_ns"] = frameSeconds / n * 1e9;
     state.counters["world_ns"] = worldSeconds / n * 1e9;
-    state.counters["ratio"] = frameSeconds / worldSeconds;
+    state.counters["ratio"] = ridingFrameSeconds / ridingWorldSeconds;
+    state.counters["ratio_with_ends"] = frameSeconds / worldSeconds;
     state.counters["allocs_per_frame"] =
         steadyFrames == 0 ? 0 : double(steadyAllocations) / double(steadyFrames);
     state.counters["recording_allocs"] = double(recordingAllocations);
@@ -560,6 +577,8 @@ void BM_RideFrame(benchmark::State& state) {
     state.counters["end_allocs_per_ride"] =
         endedRides == 0 ? 0 : double(endOfRunAllocations) / double(endedRides);
     state.counters["rides"] = double(rides);
+    state.counters["slowest_frame_us"] = slowestFrame * 1e6;
+    state.counters["finish_frame_us"] = slowestFinish * 1e6;
     state.counters["proof_frames"] = ghostFrames;
     state.counters["proof_finishes"] = proofFinished ? 1 : 0;
     state.counters["farthest_x"] = farthest;
