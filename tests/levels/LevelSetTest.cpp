@@ -132,15 +132,24 @@ TEST_P(LevelSetTest, PassesTheCheckAndRidesItsRecording) {
         << "the limit is too easy: " << seconds << " s of " << limit << " s";
 }
 
+// Tutorial levels whose lesson is a control a held throttle and lean cannot give: the climb
+// that needs leaning forward (1-3) and the rocks that need the speed kept down (1-6).
+bool teachesControl(const Level& level) {
+    return level.scene == 0 && (level.level == 2 || level.level == 5);
+}
+
 TEST_P(LevelSetTest, NeedsARiderOutsideTheTutorial) {
     const Level level = GetParam();
-    if (level.scene == 0 && level.level < 10) {
-        GTEST_SKIP() << "a tutorial level";
+    const bool tutorial = level.scene == 0 && level.level < 10;
+    if (tutorial && !teachesControl(level)) {
+        GTEST_SKIP() << "a tutorial level that a held throttle may finish";
     }
     const ToolRun riders =
         run(VELORAK_RIDE_TOOL, {"--constant-riders", "--scene", std::to_string(level.scene),
                                 "--level", std::to_string(level.level)});
     EXPECT_EQ(riders.exitCode, 0) << riders.output;
+    const Json::Value result = parseJson(riders.output.substr(riders.output.rfind('{')));
+    EXPECT_EQ(result["finishedByConstantRiders"].asInt(), 0) << riders.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelSetTest, ::testing::ValuesIn(allLevels()),

@@ -27,6 +27,7 @@ import argparse
 import json
 import multiprocessing
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -212,6 +213,11 @@ def main():
     if found:
         subprocess.run([sys.executable, os.path.join(HERE, "levelgen.py"), "generate", "--force"]
                        + sorted(found), check=False)
+    # The built resources get the committed files back: the tries were written over them.
+    for s, l in chosen:
+        name = designs.file_name(s, l)
+        shutil.copyfile(os.path.join(levelgen.DEFAULT_DIR, name),
+                        os.path.join(build, "Resources", name))
     return status
 
 
