@@ -9,7 +9,8 @@
 # the server accepted is in the store afterwards.
 #   bench/server_load.sh            (after make build)
 # Environment: DURATION (10s), CONNECTIONS (200), WRK_THREADS (4), PLAYERS (10000),
-# STORES ("sqlite postgres").
+# STORES ("sqlite sqlite-normal postgres"; sqlite-normal is SQLite with
+# --sqlite-synchronous normal).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_program=${VELORAK_SERVER:-$root/build/server/velorak-server}
@@ -17,7 +18,7 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-200}
 wrk_threads=${WRK_THREADS:-4}
 players=${PLAYERS:-10000}
-stores=${STORES:-sqlite postgres}
+stores=${STORES:-sqlite sqlite-normal postgres}
 here=$root/bench/server
 for tool in wrk psql python3 sqlite3; do
   command -v $tool >/dev/null || { echo "server_load: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
@@ -35,10 +36,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_server() {  # DB_URL -> sets server_pid and port
+start_server() {  # DB_URL [OPTIONS...] -> sets server_pid and port
   : >"$work/server.out"
-  "$server_program" --db "$1" --listen 127.0.0.1:0 --threads $((connections + 56)) \
-    --db-connections 48 --access-log off >"$work/server.out" 2>"$work/server.err" &
+  local url=$1
+  shift
+  "$server_program" --db "$url" --listen 127.0.0.1:0 --threads $((connections + 56)) \
+    --db-connections 48 --access-log off "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 100); do
     if grep -q "^listening on" "$work/server.out"; then break; fi
@@ -53,7 +56,7 @@ stop_server() {
 }
 
 count_scores() {  # STORE WHERE
-  if [ "$1" = sqlite ]; then sqlite3 "$2" "SELECT COUNT(*) FROM scores"; else psql -tAc "SELECT COUNT(*) FROM scores" "$2"; fi
+  if [ "$1" != postgres ]; then sqlite3 "$2" "SELECT COUNT(*) FROM scores"; else psql -tAc "SELECT COUNT(*) FROM scores" "$2"; fi
 }
 
 run() {  # MODE -> RESULT line
@@ -61,18 +64,22 @@ run() {  # MODE -> RESULT line
     "http://127.0.0.1:$port" -- "$work/sessions" "$1" "$wrk_threads" | grep '^RESULT'
 }
 
-printf "%-9s %-8s %9s %8s %8s %7s %s\n" store run "req/s" "p50 ms" "p99 ms" errors "uploads accepted / stored"
+printf "%-13s %-8s %9s %8s %8s %7s %s\n" store run "req/s" "p50 ms" "p99 ms" errors "uploads accepted / stored"
 for store in $stores; do
-  if [ "$store" = sqlite ]; then
-    where="$work/load.db"
-    url="sqlite:$where"
-  else
+  options=()
+  if [ "$store" = postgres ]; then
     pg_dir="$work/pg"
     url=$(bash "$root/server/scripts/pg-cluster.sh" start "$pg_dir")
     where=$url
+    kind=postgres
+  else
+    where="$work/$store.db"
+    url="sqlite:$where"
+    kind=sqlite
+    if [ "$store" = sqlite-normal ]; then options=(--sqlite-synchronous normal); fi
   fi
-  start_server "$url"
-  python3 "$here/seed.py" "$store" "$where" "$work/sessions" "$players"
+  start_server "$url" "${options[@]}"
+  python3 "$here/seed.py" "$kind" "$where" "$work/sessions" "$players"
   for mode in health ranking mix; do
     before=$(count_scores "$store" "$where")
     line=$(run "$mode")
@@ -90,7 +97,7 @@ for store in $stores; do
       verdict="$accepted / $stored"
       if [ "$accepted" -le "$stored" ]; then verdict="$verdict (none lost)"; else verdict="$verdict (LOST $((accepted - stored)))"; fi
     fi
-    printf "%-9s %-8s %9s %8s %8s %7s %s\n" "$store" "$mode" "$rps" "$p50" "$p99" "$errors" "$verdict"
+    printf "%-13s %-8s %9s %8s %8s %7s %s\n" "$store" "$mode" "$rps" "$p50" "$p99" "$errors" "$verdict"
   done
   stop_server
   if [ -n "$pg_dir" ]; then bash "$root/server/scripts/pg-cluster.sh" stop "$pg_dir"; pg_dir=""; fi

@@ -15,7 +15,7 @@ DatabasePool::DatabasePool(Opener opener, std::size_t size, SqlDialect dialect)
     : m_opener(std::move(opener)), m_size(size == 0 ? 1 : size), m_dialect(dialect) {}
 
 std::unique_ptr<DatabasePool> DatabasePool::forUrl(const std::string& url, std::size_t size,
-                                                   std::string& error) {
+                                                   std::string& error, bool sqliteSyncEveryCommit) {
     const std::string sqlitePrefix = "sqlite:";
     if (url.rfind(sqlitePrefix, 0) == 0) {
         std::string path = url.substr(sqlitePrefix.size());
@@ -24,7 +24,10 @@ std::unique_ptr<DatabasePool> DatabasePool::forUrl(const std::string& url, std::
             return nullptr;
         }
         return std::make_unique<DatabasePool>(
-            [path] { return std::make_unique<SqliteDatabase>(path); }, size, SqlDialect::Sqlite);
+            [path, sqliteSyncEveryCommit] {
+                return std::make_unique<SqliteDatabase>(path, sqliteSyncEveryCommit);
+            },
+            size, SqlDialect::Sqlite);
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         return std::make_unique<DatabasePool>(

@@ -40,8 +40,10 @@ public:
 
     /// Parses a store address ("sqlite:PATH", "postgresql://..." or "postgres://...") into an
     /// opener; nullptr with a message in `error` when the address names no known store.
+    /// `sqliteSyncEveryCommit` as in `SqliteDatabase`.
     static std::unique_ptr<DatabasePool> forUrl(const std::string& url, std::size_t size,
-                                                std::string& error);
+                                                std::string& error,
+                                                bool sqliteSyncEveryCommit = true);
 
     /// A usable connection, waiting while all are lent out; throws `DatabaseError` when the
     /// store cannot be reached.

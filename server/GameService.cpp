@@ -401,10 +401,13 @@ Answer GameService::ranking(const FormData& form, const Caller& caller) {
         list.append(item);
     }
     answer.body["RANK100"] = list;
+    std::vector<std::optional<RankEntry>> places = m_places.places(
+        level, {std::begin(kGroupPlaces), std::end(kGroupPlaces)},
+        [&store, level](std::int64_t place) { return store.placeOfLevel(level, place); });
     for (std::size_t i = 0; i < std::size(kGroupPlaces); ++i) {
         // A place nobody holds yet reads as the "no time" ceiling, so every real time is ahead
         // of it and a far-behind player lands in the nearest group.
-        std::optional<RankEntry> place = store.placeOfLevel(level, kGroupPlaces[i]);
+        const std::optional<RankEntry>& place = places[i];
         Json::Value& group = answer.body[kGroupMembers[i]];
         group["UID"] = static_cast<Json::Int64>(place ? place->userId : 0);
         group["COINSGEMS"] = seconds(place ? place->micros : LevelTable::kNoTimeMicros);

@@ -3,6 +3,7 @@
 #include "Answer.h"
 #include "DatabasePool.h"
 #include "FormData.h"
+#include "LevelPlaceCache.h"
 #include "ServerConfig.h"
 
 #include <cstdint>
@@ -46,6 +47,7 @@ private:
     const ServerConfig& m_config;
     DatabasePool& m_pool;
     Clock m_clock;
+    LevelPlaceCache m_places;
 };
 
 /// `text` cut to at most `maxCharacters` UTF-8 characters (it must be valid UTF-8).

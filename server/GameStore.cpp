@@ -251,41 +251,30 @@ bool GameStore::uploadScore(std::int64_t userId, std::int64_t level, std::int64_
 
 RankingPage GameStore::friendRanking(std::int64_t userId, std::int64_t level, std::int64_t page,
                                      std::int64_t pageSize) {
-    // The player and their friends, driving the join: a ranking costs one look-up per friend,
-    // however many players have a time on the level. (CROSS JOIN keeps SQLite from turning the
-    // order round; PostgreSQL plans it from its statistics.)
-    static const char* const kCircle = "(SELECT CAST($2 AS BIGINT) AS id UNION SELECT friend_id "
-                                       "FROM friends WHERE user_id = $2) c "
-                                       "CROSS JOIN scores s";
+    // The player and their friends drive the join: a ranking costs one look-up per friend,
+    // however many players have a time on the level (CROSS JOIN keeps SQLite from turning the
+    // order round; PostgreSQL plans it from its statistics). A circle is at most a few thousand
+    // players, so the whole of it is read at once and the page, the player's place and whether
+    // more follows all come from the one read.
+    SqlResult rows = m_db.run(
+        "SELECT s.user_id, u.nick, s.micros FROM (SELECT CAST($2 AS BIGINT) AS id UNION SELECT "
+        "friend_id FROM friends WHERE user_id = $2) c CROSS JOIN scores s JOIN users u ON u.id = "
+        "s.user_id WHERE s.user_id = c.id AND s.level = $1 ORDER BY s.micros, s.user_id",
+        {level, userId});
     RankingPage ranking;
-    SqlResult rows =
-        m_db.run(std::string("SELECT s.user_id, u.nick, s.micros FROM ") + kCircle +
-                     " JOIN users u ON u.id = s.user_id WHERE s.user_id = c.id AND s.level = $1 "
-                     "ORDER BY s.micros, s.user_id LIMIT $3 OFFSET $4",
-                 {level, userId, pageSize + 1, page * pageSize});
-    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
-        if (static_cast<std::int64_t>(i) == pageSize) {
-            ranking.hasMore = true;
-            break;
+    const std::int64_t first = page * pageSize;
+    const auto total = static_cast<std::int64_t>(rows.rows.size());
+    for (std::int64_t i = 0; i < total; ++i) {
+        const SqlRow& row = rows.rows[static_cast<std::size_t>(i)];
+        RankEntry entry{columnInt(row[0]), row[1].value_or(""), columnInt(row[2]), i + 1};
+        if (entry.userId == userId) {
+            ranking.me = entry;
         }
-        const SqlRow& row = rows.rows[i];
-        ranking.entries.push_back({columnInt(row[0]), row[1].value_or(""), columnInt(row[2]),
-                                   page * pageSize + static_cast<std::int64_t>(i) + 1});
+        if (i >= first && i < first + pageSize) {
+            ranking.entries.push_back(std::move(entry));
+        }
     }
-    SqlResult mine =
-        m_db.run("SELECT s.micros, u.nick FROM scores s JOIN users u ON u.id = s.user_id "
-                 "WHERE s.user_id = $1 AND s.level = $2",
-                 {userId, level});
-    if (!mine.rows.empty()) {
-        std::int64_t micros = columnInt(mine.rows[0][0]);
-        SqlResult ahead =
-            m_db.run(std::string("SELECT COUNT(*) FROM ") + kCircle +
-                         " WHERE s.user_id = c.id AND s.level = $1 AND (s.micros < $3 OR "
-                         "(s.micros = $3 AND s.user_id < $2))",
-                     {level, userId, micros});
-        ranking.me = RankEntry{userId, mine.rows[0][1].value_or(""), micros,
-                               columnInt(ahead.rows.at(0)[0]) + 1};
-    }
+    ranking.hasMore = total > first + pageSize;
     return ranking;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <sys/socket.h>
 
 namespace server {
 
@@ -19,6 +20,9 @@ constexpr int kKeepAliveSeconds = 5;
 constexpr int kKeepAliveRequests = 10000;
 // A client that sends nothing for this long is dropped, in s.
 constexpr int kReadTimeoutSeconds = 10;
+// Connections the kernel holds for accepting; a burst of new clients beyond it would have their
+// connection attempts dropped and retried a second later.
+constexpr int kListenBacklog = 1024;
 
 // The status of the answer being sent and when its request arrived, for the access log: the
 // logger runs on the thread that handled the request, right after it.
@@ -61,6 +65,13 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
     m_http->set_keep_alive_max_count(kKeepAliveRequests);
     m_http->set_read_timeout(kReadTimeoutSeconds, 0);
     m_http->set_tcp_nodelay(true);
+    // Address reuse for a quick restart, but no port sharing: a second server started on the
+    // same port by mistake must fail, not take half the requests.
+    m_http->set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        m_listenSocket = sock;
+    });
 
     m_http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         t_requestStart = std::chrono::steady_clock::now();
@@ -136,6 +147,8 @@ bool HttpServer::bind(std::string& error) {
         error = "cannot listen on " + m_config.host + ":" + std::to_string(m_config.port);
         return false;
     }
+    // The HTTP library listens with a tiny backlog; listening again only makes it longer.
+    ::listen(m_listenSocket, kListenBacklog);
     return true;
 }
 

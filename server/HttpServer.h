@@ -44,6 +44,8 @@ private:
     SocialService m_social;
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
+    /// The listening socket, once bound.
+    int m_listenSocket = -1;
     std::mutex m_logMutex;
     std::FILE* m_log = nullptr;
     bool m_ownsLog = false;

@@ -10,6 +10,10 @@ namespace server {
 
 namespace {
 
+// Statements kept prepared per connection; texts past this many (id lists of every length) run
+// unprepared.
+constexpr std::size_t kMaxPreparedStatements = 256;
+
 // Key of the advisory lock that serialises schema migrations across server processes.
 constexpr const char* kSchemaLockKey = "7401533";
 
@@ -24,6 +28,20 @@ std::string lastError(PGconn* conn) {
         message.pop_back();
     }
     return "PostgreSQL: " + message;
+}
+
+// Only data statements can be prepared (not BEGIN, DDL or the like).
+bool isPreparable(const std::string& sql) {
+    std::size_t start = sql.find_first_not_of(" \n\t");
+    if (start == std::string::npos) {
+        return false;
+    }
+    for (const char* word : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"}) {
+        if (sql.compare(start, std::char_traits<char>::length(word), word) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A notice (such as "relation already exists, skipping") is not worth a log line per start.
@@ -69,8 +87,33 @@ SqlResult PostgresDatabase::run(std::string_view sql, const std::vector<SqlValue
         values[i] = texts[i].c_str();
     }
     std::string statement(sql);
-    ResultGuard guard{PQexecParams(m_conn, statement.c_str(), static_cast<int>(params.size()),
-                                   nullptr, values.data(), nullptr, nullptr, 0)};
+    ResultGuard guard;
+    auto prepared = m_prepared.find(statement);
+    if (prepared == m_prepared.end() && m_prepared.size() < kMaxPreparedStatements &&
+        isPreparable(statement)) {
+        std::string name = "s" + std::to_string(m_prepared.size());
+        ResultGuard made{PQprepare(m_conn, name.c_str(), statement.c_str(),
+                                   static_cast<int>(params.size()), nullptr)};
+        if (!made.result || PQresultStatus(made.result) != PGRES_COMMAND_OK) {
+            std::string message =
+                made.result && PQresultErrorMessage(made.result)[0]
+                    ? std::string("PostgreSQL: ") + PQresultErrorMessage(made.result)
+                    : lastError(m_conn);
+            while (!message.empty() && message.back() == '\n') {
+                message.pop_back();
+            }
+            throw DatabaseError(message);
+        }
+        prepared = m_prepared.emplace(statement, name).first;
+    }
+    if (prepared != m_prepared.end()) {
+        guard.result =
+            PQexecPrepared(m_conn, prepared->second.c_str(), static_cast<int>(params.size()),
+                           values.data(), nullptr, nullptr, 0);
+    } else {
+        guard.result = PQexecParams(m_conn, statement.c_str(), static_cast<int>(params.size()),
+                                    nullptr, values.data(), nullptr, nullptr, 0);
+    }
     ExecStatusType status = guard.result ? PQresultStatus(guard.result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         std::string message = guard.result && PQresultErrorMessage(guard.result)[0]
@@ -130,6 +173,8 @@ void PostgresDatabase::reconnect() {
     if (!m_conn) {
         throw DatabaseError("PostgreSQL: not connected");
     }
+    // A new session knows none of the old one's prepared statements.
+    m_prepared.clear();
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         throw DatabaseError(lastError(m_conn));

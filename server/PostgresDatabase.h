@@ -3,13 +3,14 @@
 #include "Database.h"
 
 #include <string>
+#include <unordered_map>
 
 struct pg_conn;
 
 namespace server {
 
-/// A connection to PostgreSQL through libpq. Values travel as text parameters of
-/// PQexecParams; a connection that breaks is reset on `reconnect()`.
+/// A connection to PostgreSQL through libpq. Statements are prepared once per connection and
+/// values travel as their text parameters; a connection that breaks is reset on `reconnect()`.
 class PostgresDatabase : public Database {
 public:
     /// Connects to `url` (a libpq connection URI); throws `DatabaseError` when it cannot.
@@ -28,6 +29,8 @@ public:
 
 private:
     pg_conn* m_conn = nullptr;
+    /// Names of the statements prepared on this connection, by their text.
+    std::unordered_map<std::string, std::string> m_prepared;
 };
 
 } // namespace server

@@ -79,12 +79,17 @@ bool ServerConfig::set(const std::string& name, const std::string& value, std::s
     };
     if (name == "db") {
         db = value;
+    } else if (name == "sqlite-synchronous") {
+        if (value != "full" && value != "normal") {
+            return bad("full or normal");
+        }
+        sqliteSyncEveryCommit = value == "full";
     } else if (name == "listen") {
         std::size_t colon = value.rfind(':');
         int listenPort = 0;
         if (colon == std::string::npos || colon == 0 ||
             !parseNumber(value.substr(colon + 1), listenPort, 0, 65535)) {
-            return bad("HOST:PORT, as in 127.0.0.1:8080");
+            return bad("HOST:PORT, as in 127.0.0.1:8642");
         }
         host = value.substr(0, colon);
         port = listenPort;
@@ -238,7 +243,11 @@ Usage: velorak-server [options]
 
   --db ADDRESS               the store: sqlite:PATH (default sqlite:velorak.db, created with
                              its schema on first start) or postgresql://USER@HOST:PORT/DB
-  --listen HOST:PORT         where to listen (default 127.0.0.1:8080; port 0 picks a free one)
+  --sqlite-synchronous full|normal
+                             full (default): every commit is synced to disk; normal: commits
+                             survive a crash of the server, the last ones may be lost when
+                             the machine fails (faster writes)
+  --listen HOST:PORT         where to listen (default 127.0.0.1:8642; port 0 picks a free one)
   --threads N                request threads (default 16)
   --db-connections N         connections to the store (default: one per thread)
   --session-idle-seconds S   a session ends after S seconds without a request (default 2592000)

@@ -14,9 +14,12 @@ namespace server {
 struct ServerConfig {
     /// Store address: "sqlite:PATH" or "postgresql://...".
     std::string db = "sqlite:velorak.db";
+    /// SQLite: sync the file on every commit ("full"); "normal" keeps commits through a crash of
+    /// the process but may lose the last ones when the machine fails.
+    bool sqliteSyncEveryCommit = true;
     /// Address and port to listen on.
     std::string host = "127.0.0.1";
-    int port = 8080;
+    int port = 8642;
     /// Request threads.
     int threads = 16;
     /// Connections to the store (0: one per request thread).

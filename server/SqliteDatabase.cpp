@@ -23,6 +23,8 @@ std::shared_ptr<std::mutex> writeLockFor(const std::string& path) {
 // Statements kept prepared per connection; texts past this many (id lists of every length)
 // are prepared for one use.
 constexpr std::size_t kMaxCachedStatements = 256;
+// Bytes of the database file each connection maps for reading.
+constexpr long long kMmapBytes = 1LL << 30;
 
 // Puts a statement back however the function using it ends: reset for its next use when it is
 // cached, finalised when it is not.
@@ -41,7 +43,7 @@ struct StatementGuard {
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path)
+SqliteDatabase::SqliteDatabase(const std::string& path, bool syncEveryCommit)
     : m_path(path), m_writeLock(writeLockFor(path)) {
     // Allocation statistics take a process-wide lock on every allocation; nothing reads them.
     static std::once_flag configured;
@@ -60,7 +62,9 @@ SqliteDatabase::SqliteDatabase(const std::string& path)
         if (mode.rows.empty() || !mode.rows[0][0] || *mode.rows[0][0] != "wal") {
             throw DatabaseError("SQLite database " + path + " cannot use WAL mode");
         }
-        run("PRAGMA synchronous=FULL");
+        run(syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Reads come straight from the mapped file instead of a system call per page.
+        run("PRAGMA mmap_size=" + std::to_string(kMmapBytes));
         run("PRAGMA foreign_keys=ON");
     } catch (...) {
         sqlite3_close(m_db);

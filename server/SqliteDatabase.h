@@ -12,17 +12,19 @@ struct sqlite3_stmt;
 
 namespace server {
 
-/// A connection to an SQLite file in WAL mode. Commits are synchronous (they survive a crash of
-/// the process and of the machine). Readers run side by side; writers of one process queue on a
-/// lock of their own (SQLite's busy handler would make them sleep and retry), writers of other
+/// A connection to an SQLite file in WAL mode. Commits are synchronous by default (they survive a
+/// crash of the process and of the machine). Readers run side by side; writers of one process queue
+/// on a lock of their own (SQLite's busy handler would make them sleep and retry), writers of other
 /// processes wait up to the busy timeout.
 class SqliteDatabase : public Database {
 public:
     /// How long a statement waits for another connection's write lock, in ms.
     static constexpr int kBusyTimeoutMs = 10000;
 
-    /// Opens (and creates) the file at `path`; throws `DatabaseError` when it cannot.
-    explicit SqliteDatabase(const std::string& path);
+    /// Opens (and creates) the file at `path`; throws `DatabaseError` when it cannot. With
+    /// `syncEveryCommit` off, commits survive a crash of the process but the last ones may be
+    /// lost when the machine itself fails (SQLite's synchronous=NORMAL).
+    explicit SqliteDatabase(const std::string& path, bool syncEveryCommit = true);
     ~SqliteDatabase() override;
 
     SqlResult run(std::string_view sql, const std::vector<SqlValue>& params = {}) override;

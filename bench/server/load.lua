@@ -93,7 +93,8 @@ function done(summary, latency, requests)
   local socket_errors = summary.errors.connect + summary.errors.read + summary.errors.write +
     summary.errors.timeout
   io.write(string.format(
-    "RESULT requests=%d rps=%.0f p50_ms=%.2f p99_ms=%.2f errors=%d socket_errors=%d accepted_uploads=%d\n",
+    "RESULT requests=%d rps=%.0f p50_ms=%.2f p99_ms=%.2f errors=%d socket_errors=%d accepted_uploads=%d connect=%d read=%d write=%d timeout=%d\n",
     summary.requests, summary.requests / seconds, latency:percentile(50) / 1000,
-    latency:percentile(99) / 1000, total_errors, socket_errors, total_accepted))
+    latency:percentile(99) / 1000, total_errors, socket_errors, total_accepted,
+    summary.errors.connect, summary.errors.read, summary.errors.write, summary.errors.timeout))
 end
