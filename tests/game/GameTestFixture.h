@@ -10,6 +10,7 @@
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Platform.h"
+#include "engine/Ref.h"
 #include "engine/UserDefault.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,9 @@ protected:
         uninstallHost();
         SHSupports::SHAssert::setHandler({});
         resetSingletons();
+        // Tests that run no frame leave autoreleased objects (the account's server interfaces
+        // among them) in the pool; nothing may outlive the test.
+        engine::AutoreleasePool::current().drain();
         engine::FileUtils::getInstance()->setResourceRoot(m_oldResourceRoot);
         engine::FileUtils::getInstance()->setResourceDirectory("");
         engine::Platform::setCurrent(nullptr);
