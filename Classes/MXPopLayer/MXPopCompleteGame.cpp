@@ -170,12 +170,7 @@ bool MXPopCompleteGame::initComplete(engine::Vec2 point, MXLevelUILayer* race) {
     if (!initWithRaceController(point, race) || !SH_ASSERT(race != nullptr)) {
         return false;
     }
-    engine::Sprite* panel = getPanel();
-    if (engine::Texture2D* texture =
-            engine::TextureCache::getInstance()->addImage("iui/cjm_db.png")) {
-        panel->setTexture(texture);
-        panel->setTextureRect({{0, 0}, texture->getContentSize()});
-    }
+    showPanelImage("iui/cjm_db.png");
     const bool completed = race->isCompleted();
     const float k = completed ? 10.0f : -15.0f;
     const int s = race->getSceneIndex();

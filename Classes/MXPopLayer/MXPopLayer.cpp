@@ -10,6 +10,8 @@
 #include "engine/MenuItem.h"
 #include "engine/Sound.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -58,6 +60,13 @@ bool MXPopLayer::initWithRaceController(engine::Vec2, MXLevelUILayer* raceContro
 
 engine::Vec2 MXPopLayer::panelCentre() const {
     return m_panel->getAnchorPointInPoints();
+}
+
+void MXPopLayer::showPanelImage(const std::string& image) {
+    if (engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(image)) {
+        m_panel->setTexture(texture);
+        m_panel->setTextureRect({{0, 0}, texture->getContentSize()});
+    }
 }
 
 std::string MXPopLayer::localisedFile(const std::string& image) {

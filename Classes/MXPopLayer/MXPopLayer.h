@@ -61,6 +61,8 @@ protected:
     /// centre in the pop-up's menu.
     engine::MenuItem* addButton(const std::string& normal, const std::string& selected,
                                 engine::Vec2 offset, std::function<void()> pressed);
+    /// The panel shows `image` in place of its first picture.
+    void showPanelImage(const std::string& image);
     /// A localised picture name.
     static std::string localisedFile(const std::string& image);
 

@@ -30,7 +30,7 @@ bool MXPopPauseGame::initPause(engine::Vec2 point, MXLevelUILayer* raceControlle
     if (!initWithRaceController(point, raceController)) {
         return false;
     }
-    addToPanel(kPauseImage, {0, 0}, -1);
+    showPanelImage(kPauseImage);
     setKeypadEnabled(true);
 
     const bool canReset = raceController != nullptr && raceController->getTriesCount() >= 2;
