@@ -669,8 +669,11 @@ void MXLevelUILayer::completeGameCallback(float) {
     openPopUp(MXPopCompleteGame::create({win.width / 2, win.height / 2}, this));
 }
 
-void MXLevelUILayer::uploadScore(int /*sceneIndex*/, int /*levelIndex*/, float /*seconds*/) {
-    // The score upload to the game server comes with the account's login and score requests.
+void MXLevelUILayer::uploadScore(int sceneIndex, int levelIndex, float seconds) {
+    if (sceneIndex >= 0 && levelIndex >= 0) {
+        BKDataShare::shareData()->uploadScore(static_cast<unsigned>(sceneIndex),
+                                              static_cast<unsigned>(levelIndex), seconds);
+    }
 }
 
 void MXLevelUILayer::didReceiveStoreBackToGameNotification(engine::Ref*) {

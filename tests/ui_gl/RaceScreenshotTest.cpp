@@ -97,18 +97,20 @@ protected:
         engine::Renderer::setCurrent(m_renderer.get());
         engine::Sound::setCurrent(&m_sound);
 
-        // The game's resources, with fixture levels 1-13 (flat) and 1-21 (crash) in place of
-        // the shipped ones.
+        // The game's resources, with fixture levels 1-13 and 1-S5 (flat) and 1-16 (crash) in
+        // place of the shipped ones. Careful: the others are links into the build's resources,
+        // so a fixture must never be written through one.
         m_resources = fs::path(m_platform.writableDirectory()) / "Resources";
         fs::create_directories(m_resources);
         for (const fs::directory_entry& entry :
              fs::directory_iterator(fs::path(VELORAK_BINARY_DIR) / "Resources")) {
             const std::string name = entry.path().filename().string();
-            if (name != "level012.plist" && name != "level020.plist") {
+            if (name != "level012.plist" && name != "level019.plist" && name != "level020.plist") {
                 fs::create_symlink(entry.path(), m_resources / name);
             }
         }
         std::ofstream(m_resources / "level012.plist") << fixtureLevel(false);
+        std::ofstream(m_resources / "level019.plist") << fixtureLevel(false);
         std::ofstream(m_resources / "level020.plist") << fixtureLevel(true);
         engine::FileUtils* files = engine::FileUtils::getInstance();
         m_savedRoot = files->getResourceRoot();
@@ -251,8 +253,7 @@ TEST_P(RaceScreenshotTest, Results) {
         return; // the wide window's layout is seen in the first result
     }
 
-    // Level 1-20's limits are 7.9 s and 8.5 s: a slow ride earns one star.
-    std::ofstream(m_resources / "level019.plist") << fixtureLevel(false);
+    // Level 1-S5's limits are 7.9 s and 8.5 s: a slow ride earns one star.
     race = openRace(0, 19);
     ride(race, 1, 7);
     ASSERT_TRUE(race->isCompleted());
