@@ -7,6 +7,20 @@ set(VELORAK_FILE_KEY "VelorakDevelopmentFileKey000001" CACHE STRING "Key text of
 set(VELORAK_FILE_IV "1029384756102938" CACHE STRING "IV of the encrypted JSON files (16 ASCII decimal digits)")
 set(VELORAK_STORE_SALT "VkDevSaltStore16" CACHE STRING "Salt of the protected settings store (16 ASCII characters)")
 
+# Players' builds talk to the server over https only (certificate and host name checked); plain
+# http is for the reference server on this machine (or a test server while developing).
+if(VELORAK_SERVER_URL MATCHES "/$")
+  message(FATAL_ERROR "VELORAK_SERVER_URL must not end in '/'")
+endif()
+if(NOT VELORAK_SERVER_URL MATCHES "^https://")
+  if(NOT VELORAK_SERVER_URL MATCHES "^http://(127\\.0\\.0\\.1|localhost|\\[::1\\])(:[0-9]+)?$")
+    if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+      message(FATAL_ERROR "VELORAK_SERVER_URL must be an https:// URL in release builds")
+    endif()
+    message(WARNING "VELORAK_SERVER_URL ${VELORAK_SERVER_URL} is neither https nor loopback")
+  endif()
+endif()
+
 string(LENGTH "${VELORAK_FILE_IV}" _iv_len)
 if(NOT _iv_len EQUAL 16 OR NOT VELORAK_FILE_IV MATCHES "^[0-9]+$")
   message(FATAL_ERROR "VELORAK_FILE_IV must be 16 decimal digits")

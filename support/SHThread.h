@@ -27,7 +27,7 @@ protected:
     /// Retains this object for the worker and starts a detached thread at `entry(argument)`.
     /// False when the thread cannot be started; the reference is then dropped again (the
     /// caller must hold one of its own).
-    bool startThread(void* (*entry)(void*), void* argument);
+    virtual bool startThread(void* (*entry)(void*), void* argument);
     /// Forgets the worker's handle (the worker itself goes on until it ends).
     void clearThreadHandle();
     /// Called by the worker as the very last thing it does: clears the handle and the running

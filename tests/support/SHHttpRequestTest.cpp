@@ -410,6 +410,40 @@ TEST_F(SHHttpRequestTest, ReleasingARunningRequestIsSafe) {
     EXPECT_TRUE(delegate.calls.empty());
 }
 
+// The game going away (its director torn down) with transfers running: nothing is called back,
+// and the workers end on their own references.
+TEST_F(SHHttpRequestTest, TearingDownTheGameWithTransfersRunningCallsNothing) {
+    loopback::Server server;
+    server.setAnswer("/slow", {200, "late", 150});
+    RecordingDelegate delegate;
+    for (int i = 0; i < 5; ++i) {
+        SHHttpRequest::requestWithURL(server.url() + "/slow", &delegate)->sendRequest();
+    }
+    ASSERT_TRUE(runFramesUntil([&] { return server.receivedCount() == 5; }));
+    engine::Director::getInstance()->reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    runFrames(5);
+    EXPECT_TRUE(delegate.calls.empty());
+}
+
+// A system out of threads: the failure is reported at once, inside sendRequest.
+TEST_F(SHHttpRequestTest, AWorkerThatCannotStartFailsAtOnce) {
+    class NoThreadRequest : public SHHttpRequest {
+    protected:
+        bool startThread(void* (*)(void*), void*) override { return false; }
+    };
+    RecordingDelegate delegate;
+    engine::RefPtr<SHHttpRequest> r(engine::autoreleased(new NoThreadRequest));
+    r->initWithURL("http://127.0.0.1:1/", &delegate);
+    r->sendRequest();
+    const auto outcomes = delegate.outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failed");
+    EXPECT_EQ(outcomes[0].errorCode, SHHttpRequest::kErrorNoWorker);
+    runFrames(3);
+    EXPECT_EQ(delegate.calls.size(), 1u);
+}
+
 // Many transfers at once, a third of them cancelled half-way: every other request hears exactly
 // one answer, its own, on the main thread.
 TEST_F(SHHttpRequestTest, FiftyConcurrentRequestsWithCancelsInTheMiddle) {
