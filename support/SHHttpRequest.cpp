@@ -16,8 +16,8 @@ namespace SHSupports {
 
 namespace {
 
-// libcurl's global start-up is not thread-safe and needs doing once per process, before the
-// first transfer: the first worker does it, the others wait for it.
+// libcurl's global start-up needs doing once per process, before the first transfer. The main
+// thread does it when it starts the first worker; a worker's own call only waits for it.
 std::once_flag g_curlGlobalInit;
 CURLcode g_curlGlobalInitResult = CURLE_OK;
 
@@ -145,6 +145,7 @@ void SHHttpRequest::sendRequest() {
     if (m_delegate == nullptr) {
         return;
     }
+    initCurlOnce();
     m_transfer.url = m_requestURL;
     m_transfer.postData = m_postData;
     m_transfer.savePath = m_fileSavePath;
