@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +62,7 @@ public:
         }
     }
     ~Server() {
+        releaseAll();
         m_server.stop();
         m_thread.join();
     }
@@ -81,6 +84,26 @@ public:
         setAnswer(path, std::move(answer));
     }
 
+    /// Answers to path wait until `release(path)`: the test decides when the server answers.
+    void hold(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.insert(path);
+    }
+    void release(const std::string& path) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.erase(path);
+        }
+        m_released.notify_all();
+    }
+    void releaseAll() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.clear();
+        }
+        m_released.notify_all();
+    }
+
     std::vector<Received> received() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
@@ -95,12 +118,13 @@ private:
         Answer answer;
         bool known = false;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             Received received{request.method, request.path, request.body, {}};
             if (request.method == "POST") {
                 httplib::detail::parse_query_text(request.body, received.form);
             }
             m_received.push_back(std::move(received));
+            m_released.wait(lock, [&] { return m_held.count(request.path) == 0; });
             auto it = m_answers.find(request.path);
             if (it != m_answers.end()) {
                 answer = it->second;
@@ -148,6 +172,8 @@ private:
     std::thread m_thread;
     int m_port = 0;
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::set<std::string> m_held;
     std::map<std::string, Answer> m_answers;
     std::vector<Received> m_received;
 };

@@ -182,11 +182,10 @@ TEST_F(BKNetTransformTest, TheNewestCallForASlotReplacesTheOlderOne) {
 TEST_F(BKNetTransformTest, RequestsWaitForTheLoginAndGoOutAfterIt) {
     m_server.setAnswer(BKNetWrapper::kPathRanking, 200, R"({"RESULT":{"STATUS":1},"RANK100":[]})");
     m_server.setAnswer(BKNetWrapper::kPathUploadToken, 200, kOk);
-    // The login the ranking starts is slow, and fails: the player still has no user id.
-    loopback::Answer login;
-    login.body = R"({"RESULT":{"STATUS":0,"MSG":"no"}})";
-    login.delayMs = 300;
-    m_server.setAnswer(BKNetWrapper::kPathLogin, login);
+    // The login the ranking starts is held until the test lets it answer, and it fails: the
+    // player still has no user id.
+    m_server.setAnswer(BKNetWrapper::kPathLogin, 200, R"({"RESULT":{"STATUS":0,"MSG":"no"}})");
+    m_server.hold(BKNetWrapper::kPathLogin);
     RecordingNetDelegate delegate;
     Interfaces interfaces(&delegate);
     ASSERT_TRUE(BKDataShare::isNeedLogin());
@@ -211,6 +210,7 @@ TEST_F(BKNetTransformTest, RequestsWaitForTheLoginAndGoOutAfterIt) {
         return found;
     };
     EXPECT_TRUE(rankingRequests().empty());
+    m_server.release(BKNetWrapper::kPathLogin);
 
     // The login ends: the held request goes out, with the ids of the moment it was built.
     ASSERT_TRUE(runFramesUntil([&] { return delegate.calls.size() == 2; }));
