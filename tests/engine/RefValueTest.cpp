@@ -36,6 +36,7 @@ TEST(RefValueTest, HoldsScalarsAndDictionariesAndConvertsLikeValue) {
     EXPECT_EQ(flag->objectForKey("level").asInt(), 7);
     EXPECT_TRUE(flag->objectForKey("missing").isNull());
     EXPECT_EQ(flag->getDictionary().size(), 2u);
+    AutoreleasePool::current().drain(); // no frame runs here
 }
 
 TEST(RefValueTest, TravelsAsAUserObjectAndANotificationPayload) {
@@ -54,4 +55,5 @@ TEST(RefValueTest, TravelsAsAUserObjectAndANotificationPayload) {
     centre->postNotification("REFVALUE_TEST", payload.get());
     centre->removeAllObservers(observer.get());
     EXPECT_EQ(observer->received, "abc");
+    AutoreleasePool::current().drain();
 }

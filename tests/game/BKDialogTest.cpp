@@ -93,8 +93,9 @@ TEST_F(BKDialogTest, ButtonMasksPlaceTheButtonsAndSizeTheMessage) {
 
 TEST_F(BKDialogTest, ButtonsTellTheDelegateBeforeClosingAndBackIsCancel) {
     Recorder recorder;
-    BKDialog* dialog = MXUtility::alert("Update", "Please update", 3, &recorder, 7, false);
-    ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<BKDialog> dialog(
+        MXUtility::alert("Update", "Please update", 3, &recorder, 7, false));
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->getTag(), 7);
     ASSERT_NE(dialog->getParent(), nullptr); // shown at once
     frames(1);
@@ -111,7 +112,7 @@ TEST_F(BKDialogTest, ButtonsTellTheDelegateBeforeClosingAndBackIsCancel) {
     frames(1);
     EXPECT_EQ(recorder.buttons, (std::vector<int>{kBKDialogButtonOK, kBKDialogButtonCancel}));
     EXPECT_EQ(cancellable->getParent(), nullptr);
-    BKDialog* forced = MXUtility::alert("", "Update now", 1, &recorder, 0, false);
+    engine::RefPtr<BKDialog> forced(MXUtility::alert("", "Update now", 1, &recorder, 0, false));
     frames(1);
     engine::InputDriver::getInstance()->pressBack();
     frames(1);

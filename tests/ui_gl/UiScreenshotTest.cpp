@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,19 +70,37 @@ fs::path screenshotDirectory() {
                                              : fs::path(VELORAK_BINARY_DIR) / "screenshots/ui";
 }
 
+/// One headless context per window shape, kept for the whole run: GL drivers do not always give
+/// back everything when a context goes, and one context per shape is all the suite needs.
+engine::GLContext* contextFor(const Shot& shot, std::string& error) {
+    // Never destroyed (like the contexts it holds).
+    static auto* contexts = new std::map<std::pair<int, int>, engine::GLContext*>;
+    const auto key = std::make_pair(shot.width, shot.height);
+    auto found = contexts->find(key);
+    if (found == contexts->end()) {
+        engine::GLContext::Options options;
+        options.width = shot.width;
+        options.height = shot.height;
+        options.headless = true;
+        options.resizable = false;
+        found = contexts->emplace(key, engine::GLContext::create(options, &error).release()).first;
+    }
+    if (found->second != nullptr && !found->second->makeCurrent()) {
+        error = "the context cannot be made current";
+        return nullptr;
+    }
+    return found->second;
+}
+
 class UiScreenshotTest : public ::testing::TestWithParam<Shot> {
 protected:
     void SetUp() override {
         const Shot shot = GetParam();
         m_platform.setLanguageCode(shot.language);
         engine::Platform::setCurrent(&m_platform);
-        engine::GLContext::Options options;
-        options.width = shot.width;
-        options.height = shot.height;
-        options.headless = true;
-        options.resizable = false;
         std::string error;
-        m_context = engine::GLContext::create(options, &error);
+        m_context = contextFor(shot, error);
+        // No GL means no pixel test ran: that is a failure, never a skip.
         ASSERT_NE(m_context, nullptr) << "no GL ES 2 context: " << error;
         m_platform.setWindowSizeInPixels(m_context->drawableSizeInPixels());
         m_renderer = std::make_unique<engine::GLES2Renderer>(*m_context);
@@ -108,7 +127,6 @@ protected:
         engine::AutoreleasePool::current().drain();
         engine::Renderer::setCurrent(nullptr);
         m_renderer.reset();
-        m_context.reset();
         engine::UserDefault::purgeSharedUserDefault();
         SHLanguages::purgeCurLanguages();
         Host::install(nullptr);
@@ -187,7 +205,7 @@ protected:
     engine::NullPlatform m_platform;
     engine::NullSound m_sound;
     RecordingHost m_host;
-    std::unique_ptr<engine::GLContext> m_context;
+    engine::GLContext* m_context = nullptr; // one per shape, kept for the run
     std::unique_ptr<engine::GLES2Renderer> m_renderer;
     std::string m_savedRoot;
     fs::path m_directory;
