@@ -62,10 +62,14 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool syncEveryCommit)
         if (mode.rows.empty() || !mode.rows[0][0] || *mode.rows[0][0] != "wal") {
             throw DatabaseError("SQLite database " + path + " cannot use WAL mode");
         }
-        run(syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Commits never sync by themselves: durable ones wait for a shared sync of the log.
+        run("PRAGMA synchronous=NORMAL");
         // Reads come straight from the mapped file instead of a system call per page.
         run("PRAGMA mmap_size=" + std::to_string(kMmapBytes));
         run("PRAGMA foreign_keys=ON");
+        if (syncEveryCommit) {
+            m_syncer = WalSyncer::forDatabase(path);
+        }
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -156,20 +160,52 @@ SqlResult SqliteDatabase::run(std::string_view sql, const std::vector<SqlValue>&
         }
     }
     result.changedRows = sqlite3_changes64(m_db);
+    if (writing.owns_lock()) {
+        // The next writer may go on while this one waits for its commit to reach the disk.
+        writing.unlock();
+        if (m_syncer) {
+            m_syncer->sync();
+        }
+    }
     return result;
 }
 
 void SqliteDatabase::begin(bool forWriting) {
-    run(forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (forWriting) {
+        m_transactionLock = std::unique_lock(*m_writeLock);
+    }
+    try {
+        run(forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+        if (m_transactionLock.owns_lock()) {
+            m_transactionLock.unlock();
+        }
+        throw;
+    }
 }
 
 void SqliteDatabase::commit() {
-    run("COMMIT");
+    try {
+        run("COMMIT");
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    if (m_transactionLock.owns_lock()) {
+        // The next writer may go on while this one waits for its commit to reach the disk.
+        m_transactionLock.unlock();
+        if (m_syncer) {
+            m_syncer->sync();
+        }
+    }
 }
 
 void SqliteDatabase::rollback() noexcept {
     if (m_db && !sqlite3_get_autocommit(m_db)) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (m_transactionLock.owns_lock()) {
+        m_transactionLock.unlock();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "WalSyncer.h"
 
 #include <memory>
 #include <mutex>
@@ -12,10 +13,11 @@ struct sqlite3_stmt;
 
 namespace server {
 
-/// A connection to an SQLite file in WAL mode. Commits are synchronous by default (they survive a
-/// crash of the process and of the machine). Readers run side by side; writers of one process queue
-/// on a lock of their own (SQLite's busy handler would make them sleep and retry), writers of other
-/// processes wait up to the busy timeout.
+/// A connection to an SQLite file in WAL mode. Commits are durable by default (they survive a
+/// crash of the process and of the machine): each writing commit waits for a sync of the log that
+/// it shares with the commits of other connections (`WalSyncer`). Readers run side by side; writers
+/// of one process queue on a lock of their own (SQLite's busy handler would make them sleep and
+/// retry), writers of other processes wait up to the busy timeout.
 class SqliteDatabase : public Database {
 public:
     /// How long a statement waits for another connection's write lock, in ms.
@@ -44,6 +46,8 @@ private:
     std::shared_ptr<std::mutex> m_writeLock;
     /// Held from a writing `begin` to its commit or rollback.
     std::unique_lock<std::mutex> m_transactionLock;
+    /// Makes commits durable; null when commits need only survive a crash of the process.
+    std::shared_ptr<WalSyncer> m_syncer;
     /// Prepared statements by their text, reused from call to call.
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
