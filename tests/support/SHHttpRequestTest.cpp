@@ -10,6 +10,8 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -496,6 +498,62 @@ TEST_F(SHHttpRequestTest, FiftyConcurrentRequestsWithCancelsInTheMiddle) {
         EXPECT_EQ(outcomes[0].data, "answer " + std::to_string(i));
         EXPECT_TRUE(outcomes[0].onMainThread);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A key and a certificate for 127.0.0.1 that nobody vouches for.
+struct SelfSignedCertificate {
+    SelfSignedCertificate() {
+        key = EVP_EC_gen("P-256");
+        certificate = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509_sign(certificate, key, EVP_sha256());
+    }
+    ~SelfSignedCertificate() {
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+};
+
+// Certificates are checked: a server whose certificate nobody vouches for is not talked to.
+TEST_F(SHHttpRequestTest, AnUntrustedCertificateFailsTheTransfer) {
+    SelfSignedCertificate tls;
+    httplib::SSLServer server(tls.certificate, tls.key);
+    bool reached = false;
+    server.Post(".*", [&](const httplib::Request&, httplib::Response& response) {
+        reached = true;
+        response.set_content("secret", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RecordingDelegate delegate;
+    auto r = request("https://127.0.0.1:" + std::to_string(port) + "/login", &delegate);
+    r->setIsPostMethod(true);
+    r->setPostData("sessionid=s");
+    r->setTimeout(10);
+    sendAndWait(r.get(), delegate);
+    server.stop();
+    thread.join();
+    const auto outcomes = delegate.outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failed");
+    EXPECT_EQ(outcomes[0].errorCode, CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_FALSE(reached);
 }
 
 } // namespace
