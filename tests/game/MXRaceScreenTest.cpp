@@ -257,6 +257,7 @@ TEST_F(MXRaceScreenTest, PauseDuringTheCrashDelayHoldsTheRebuildUntilResume) {
 TEST_F(MXRaceScreenTest, PauseButtonsFollowTheTriesLeftAndWhatLeavingCosts) {
     writeLevel(0, 12, flatLevel());
     pushRace(0, 12);
+    const engine::Scene* raceScene = engine::Director::getInstance()->getRunningScene();
     engine::InputDriver* input = engine::InputDriver::getInstance();
 
     // Before the first touch: four buttons; leaving is free.
@@ -292,7 +293,8 @@ TEST_F(MXRaceScreenTest, PauseButtonsFollowTheTriesLeftAndWhatLeavingCosts) {
     frames(15);
     EXPECT_EQ(lives(), before - 1);
     EXPECT_EQ(m_observer.toLobby, 1);
-    EXPECT_NE(engine::Director::getInstance()->getRunningScene(), m_controller->getParent());
+    EXPECT_NE(engine::Director::getInstance()->getRunningScene(), raceScene);
+    m_controller = nullptr; // gone with its scene
 }
 
 TEST_F(MXRaceScreenTest, BackOnThePauseResumesUnderTheResumeHint) {
