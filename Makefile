@@ -25,10 +25,11 @@ build: setup
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Builds only what the game needs, then plays it.
+# Builds only what the game needs (with the reference server), then plays it against the game
+# server on loopback, starting one when none runs (scripts/run.sh).
 run: setup
 	@bash scripts/build.sh $(BUILD) $(JOBS) game $(CONFIGURE_FLAGS)
-	@cd $(BUILD) && ./host/desktop/velorak
+	@bash scripts/run.sh $(BUILD)
 
 # The suites once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:

@@ -8,7 +8,9 @@
 #include "DDApplication.h"
 #include "DDDictionary.h"
 #include "MXBike.h"
+#include "MXFirstLayer.h"
 #include "MXLevelUILayer.h"
+#include "MXRaceLauncher.h"
 #include "MXUtility.h"
 #include "SHAssert.h"
 #include "SHCacheManager.h"
@@ -129,45 +131,14 @@ bool MXApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-namespace {
-
-// Stands under the launch race as the level list will: a race that is left (the pause or
-// result pop-up's way out) pops back to it, and it opens a fresh race of the same level.
-class MXRaceLauncher : public engine::Layer {
-public:
-    static MXRaceLauncher* create(const MXLaunchRace& race) {
-        auto* layer = new MXRaceLauncher(race);
-        if (!layer->init()) {
-            layer->release();
-            return nullptr;
-        }
-        return engine::autoreleased(layer);
-    }
-
-    void onEnterTransitionDidFinish() override {
-        Layer::onEnterTransitionDidFinish();
-        // Not from inside the scene change that made this scene current.
-        scheduleOnce(engine::schedule_selector(&MXRaceLauncher::openRace), 0);
-    }
-
-    void openRace(float) { engine::Director::getInstance()->pushScene(raceScene(m_race)); }
-
-    static engine::Scene* raceScene(const MXLaunchRace& race) {
-        return MXLevelUILayer::createScene(race.sceneIndex, race.levelIndex, race.cameraMode,
-                                           kMXGameModeSingle, kMXRacePhaseRace);
-    }
-
-private:
-    explicit MXRaceLauncher(const MXLaunchRace& race) : m_race(race) {}
-    MXLaunchRace m_race;
-};
-
-} // namespace
-
 void MXApplication::runFirstScene() {
-    // The first screen (login behind a progress bar, then the lobby) opens here once it
-    // exists; until then the game opens on the race of the first level.
-    const MXLaunchRace race = m_launchRace.value_or(MXLaunchRace{});
+    engine::Director* director = engine::Director::getInstance();
+    if (!m_launchRace) {
+        // The login behind the loading bar, then the lobby.
+        director->runWithScene(MXFirstLayer::scene());
+        return;
+    }
+    const MXLaunchRace race = *m_launchRace;
     BKDataGame* game = BKDataGame::shareGame();
     if (race.motoId) {
         game->motoID = *race.motoId;
@@ -175,14 +146,9 @@ void MXApplication::runFirstScene() {
     if (race.roleId) {
         game->characterID = *race.roleId;
     }
-    engine::Scene* scene = engine::Scene::create();
-    if (MXRaceLauncher* launcher = MXRaceLauncher::create(race)) {
-        scene->addChild(launcher);
-    }
     // The race goes on top at once, so the first frame shows it; the launcher first enters
     // the stage when the race is left.
-    engine::Director* director = engine::Director::getInstance();
-    director->runWithScene(scene);
+    director->runWithScene(MXRaceLauncher::scene(race));
     director->pushScene(MXRaceLauncher::raceScene(race));
 }
 

@@ -47,7 +47,7 @@ public:
     /// Id of the come-back reminder, planned again on every launch.
     static constexpr int kOpenAppNotificationId = 1;
 
-    /// The application with the game's own first screen.
+    /// The application with the game's own first screen (the login, then the lobby).
     MXApplication();
     /// The application that opens `race` instead of the first screen.
     explicit MXApplication(MXLaunchRace race);

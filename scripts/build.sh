@@ -5,7 +5,7 @@
 #
 #   scripts/build.sh BUILD JOBS game|all [CMAKE_ARGUMENTS...]
 #
-# game: what `make run` needs (the resources and the velorak program); all: everything the
+# game: what `make run` needs (the resources, the velorak program and the reference server); all: everything the
 # build tree configures (tools, tests and benchmarks too).
 set -uo pipefail
 
@@ -65,6 +65,7 @@ fi
 
 stage resources resources cmake --build "$build" -j "$jobs" --target velorak_resources
 stage "game program" game cmake --build "$build" -j "$jobs" --target velorak
+stage "game server" server cmake --build "$build" -j "$jobs" --target velorak-server
 if [ "$what" = all ]; then
   rest="tools, tests and benchmarks"
   grep -q '^BUILD_TESTING:BOOL=OFF$' "$build/CMakeCache.txt" && rest=tools

@@ -3,6 +3,7 @@
 #include "BKDefaults.h"
 #include "CNCommon.h"
 #include "MXApplication.h"
+#include "VelorakBuildSettings.h"
 
 #include <charconv>
 #include <cstddef>
@@ -108,6 +109,17 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
                 return std::nullopt;
             }
             options.dataDirectory = *value;
+        } else if (name == "--server") {
+            if (!takeValue()) {
+                return std::nullopt;
+            }
+            const std::string& url = *value;
+            const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            if (!web || url.back() == '/' || url.find_first_of(" \t\r\n") != std::string::npos) {
+                error = "--server wants a URL such as http://127.0.0.1:8642 (no trailing slash)";
+                return std::nullopt;
+            }
+            options.serverURL = url;
         } else if (name == "--scene") {
             if (!takeValue()) {
                 return std::nullopt;
@@ -149,6 +161,7 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
             options.raceScene = scene;
             options.raceLevel = level;
             options.watch = name == "--watch";
+            options.show = Show::Race;
         } else if (name == "--bike" || name == "--rider") {
             if (!takeValue()) {
                 return std::nullopt;
@@ -178,6 +191,9 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
             return std::nullopt;
         }
         options.show = Show::Sample;
+    } else if (raceOption.empty() && (options.bike || options.rider)) {
+        error = "--bike and --rider choose for a race: give --race or --watch too";
+        return std::nullopt;
     }
     if (!options.screenshotPath.empty() && !framesGiven) {
         options.frames = kDefaultScreenshotFrames;
@@ -202,12 +218,14 @@ MXLaunchRace DesktopOptions::launchRace() const {
 std::string DesktopOptions::helpText() {
     return "usage: velorak [--race SCENE LEVEL | --watch SCENE LEVEL | --scene sample]\n"
            "               [--bike N] [--rider N] [--size WxH] [--fullscreen] [--data DIR]\n"
+           "               [--server URL]\n"
            "       velorak ... --screenshot FILE [--frames N]\n"
            "\n"
            "Plays Velorak in a window (960x640 unless --size says otherwise; it can be resized).\n"
-           "Without --race, --watch or --scene it opens the race of scene 0, level 0. A race\n"
+           "Without --race, --watch or --scene it opens the game's first screen, logs in to the\n"
+           "game server (it plays offline when there is none) and goes on to the lobby. A race\n"
            "waits for the first touch; a finish, or the last of its three tries used up, opens\n"
-           "its result (retry, next level ...); leaving the race opens it afresh.\n"
+           "its result (retry, next level ...); leaving a --race race opens it afresh.\n"
            "\n"
            "Controls: the mouse or a touch screen is the finger (the right half of the screen\n"
            "accelerates, the left half brakes); Up/W and Down/S hold the right and left half,\n"
@@ -225,6 +243,10 @@ std::string DesktopOptions::helpText() {
            "  --fullscreen        start in full screen\n"
            "  --data DIR          where stored settings, progress and notifications live\n"
            "                      (default $XDG_DATA_HOME/velorak, i.e. ~/.local/share/velorak)\n"
+           "  --server URL        the game server to log in to (default the build's own,\n"
+           "                      " +
+           std::string(velorak::settings::kServerUrl) +
+           ")\n"
            "  --screenshot FILE   render headless and write the last frame to FILE as PNG; no\n"
            "                      display is needed (SDL's offscreen driver)\n"
            "  --frames N          frames to run before quitting (with --screenshot default 60)\n"

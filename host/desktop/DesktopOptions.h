@@ -22,11 +22,13 @@ struct DesktopOptions {
     int frames = 0;
     /// Writable directory (stored settings, the game's files); empty: the user's data directory.
     std::string dataDirectory;
+    /// Base URL of the game server (scheme and host, no trailing slash); empty: the build's.
+    std::string serverURL;
     /// What the program shows.
-    enum class Show { Race, Sample };
-    /// The race of `raceScene`/`raceLevel` (the default: scene 0, level 0), or the host's own
-    /// sample scene (--scene sample).
-    Show show = Show::Race;
+    enum class Show { Game, Race, Sample };
+    /// The game from its first screen (the default), the race of `raceScene`/`raceLevel`
+    /// (--race, --watch), or the host's own sample scene (--scene sample).
+    Show show = Show::Game;
     /// Scene index of the race, 0 … kCNSceneAmount − 1.
     int raceScene = 0;
     /// Level index of the race within its scene, 0-based.

@@ -1,6 +1,7 @@
 // velorak: the game on a desktop (window, input, sound and the host's services), or a headless
 // screenshot of it.
 
+#include "BKNetWrapper.h"
 #include "DesktopApp.h"
 #include "DesktopOptions.h"
 #include "MXApplication.h"
@@ -28,9 +29,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     const DesktopOptions chosen = *options;
+    if (!chosen.serverURL.empty()) {
+        BKNetWrapper::setBaseURL(chosen.serverURL);
+    }
     DesktopApp app(chosen, [chosen]() -> std::unique_ptr<engine::Application> {
         if (chosen.show == DesktopOptions::Show::Sample) {
             return std::make_unique<SampleApplication>();
+        }
+        if (chosen.show == DesktopOptions::Show::Game) {
+            return std::make_unique<MXApplication>();
         }
         return std::make_unique<MXApplication>(chosen.launchRace());
     });

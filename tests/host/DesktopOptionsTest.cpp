@@ -25,8 +25,8 @@ TEST(DesktopOptionsTest, ReadsWhatTheCommandLineAsksFor) {
     EXPECT_EQ(defaults->height, 640);
     EXPECT_TRUE(defaults->screenshotPath.empty());
     EXPECT_EQ(defaults->frames, 0);
-    // With nothing asked for, the game opens on the first level's race.
-    EXPECT_EQ(defaults->show, DesktopOptions::Show::Race);
+    // With nothing asked for, the game opens on its first screen.
+    EXPECT_EQ(defaults->show, DesktopOptions::Show::Game);
     EXPECT_EQ(defaults->raceScene, 0);
     EXPECT_EQ(defaults->raceLevel, 0);
     EXPECT_FALSE(defaults->watch);
@@ -101,6 +101,7 @@ TEST(DesktopOptionsTest, RefusesWhatMakesNoSenseWithAMessage) {
         {"--race", "0", "0", "--watch", "0", "1"},
         {"--race", "0", "0", "--scene", "sample"},
         {"--scene", "sample", "--bike", "2"},
+        {"--bike", "2"}, // a bike is chosen for a race
         {"--bike", "0"},
         {"--bike", "9"},
         {"--rider", "7"},

@@ -118,7 +118,7 @@ TEST_F(VelorakProgramTest, RaceOfTheFirstLevelIsDrawnWithTheGameArt) {
     };
     const std::vector<Case> cases = {
         {"--race 0 10", 960, 640, false},
-        {"", 1280, 720, true}, // no choice: the first level's race
+        {"--race 0 0", 1280, 720, true}, // under its controls hint
         {"--race 0 12 --bike 2 --rider 3", 480, 320, false},
     };
     for (const Case& c : cases) {
