@@ -31,6 +31,19 @@ bool DDFacebook::isSessionOpen() {
     return Host::current().isSessionOpenFB();
 }
 
+bool DDFacebook::supportsFriendCodes() {
+    return Host::current().hasFriendCodesFB();
+}
+
+std::string DDFacebook::getFriendCode() {
+    return Host::current().getFriendCodeFB();
+}
+
+void DDFacebook::addFriendByCode(const std::string& code, DDFacebookDelegate* delegate) {
+    s_delegate = delegate;
+    Host::current().addFriendByCodeFB(code);
+}
+
 DDFacebookDelegate* DDFacebook::getDelegate() {
     return s_delegate;
 }

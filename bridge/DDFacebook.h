@@ -23,6 +23,12 @@ public:
                             const std::string& filters, DDFacebookDelegate* delegate);
     /// True while a social-network session is open (false without a host).
     static bool isSessionOpen();
+    /// True when the host's network adds friends by friend codes.
+    static bool supportsFriendCodes();
+    /// The player's own friend code; empty before a login.
+    static std::string getFriendCode();
+    /// Adds a friend by code; answer: fbAddFriendDidFinish / fbAddFriendDidFailed.
+    static void addFriendByCode(const std::string& code, DDFacebookDelegate* delegate);
 
     /// The delegate that receives the host's answers; may be null.
     static DDFacebookDelegate* getDelegate();

@@ -29,6 +29,11 @@ public:
     virtual void fbSendRequstDidFinish(const std::string& /*result*/) {}
     /// Sending a friend request failed; `error` is the host's text.
     virtual void fbSendRequstDidFailed(const std::string& /*error*/) {}
+    /// A friend code was added; `mutual` when the two are friends now, false while the other
+    /// member has yet to add the player's code.
+    virtual void fbAddFriendDidFinish(bool /*mutual*/, const std::string& /*name*/) {}
+    /// Adding a friend code failed; `error` is the host's text.
+    virtual void fbAddFriendDidFailed(const std::string& /*error*/) {}
     /// Getting the friends failed; `error` is the host's text.
     virtual void fbGetFriendsDidFailed(const std::string& /*error*/) {}
     /// The player's friends.

@@ -117,6 +117,18 @@ void DDNative::nativeFbSendRequstDidFailed(const char* error) {
     });
 }
 
+void DDNative::nativeFbAddFriendDidFinish(bool mutual, const char* name) {
+    toFacebookDelegate([mutual, name = textOf(name)](DDFacebookDelegate& delegate) {
+        delegate.fbAddFriendDidFinish(mutual, name);
+    });
+}
+
+void DDNative::nativeFbAddFriendDidFailed(const char* error) {
+    toFacebookDelegate([error = textOf(error)](DDFacebookDelegate& delegate) {
+        delegate.fbAddFriendDidFailed(error);
+    });
+}
+
 void DDNative::nativeFbSharePictureDidFinish() {
     toFacebookDelegate([](DDFacebookDelegate& delegate) { delegate.fbSharePictureDidFinish(); });
 }

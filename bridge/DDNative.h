@@ -32,6 +32,11 @@ public:
     static void nativeFbSendRequstDidFinish(const char* result);
     /// Sending a request failed: fbSendRequstDidFailed(error).
     static void nativeFbSendRequstDidFailed(const char* error);
+    /// A friend code was added: `mutual` when both sides have now added each other (friends),
+    /// false when the other member still has to add the player's code; `name` is theirs.
+    static void nativeFbAddFriendDidFinish(bool mutual, const char* name);
+    /// Adding a friend code failed; `error` is the host's text.
+    static void nativeFbAddFriendDidFailed(const char* error);
     /// A picture was shared: fbSharePictureDidFinish.
     static void nativeFbSharePictureDidFinish();
     /// Sharing a picture failed: fbSharePictureDidFailed(error).

@@ -1,5 +1,6 @@
 #include "Host.h"
 
+#include "DDNative.h"
 #include "NullHost.h"
 
 #include <atomic>
@@ -17,6 +18,10 @@ std::atomic<Host*> s_installed{nullptr};
 } // namespace
 
 Host::~Host() = default;
+
+void Host::addFriendByCodeFB(const std::string&) {
+    DDNative::nativeFbAddFriendDidFailed("Friend codes are not available here.");
+}
 
 Host& Host::current() {
     Host* host = s_installed.load(std::memory_order_acquire);

@@ -24,6 +24,13 @@ public:
                                const std::string& filters) = 0;
     /// True while a social-network session is open.
     virtual bool isSessionOpenFB() = 0;
+    /// True when friends are added by short friend codes (the desktop network); the phones'
+    /// networks have their own friend lists and keep the default.
+    virtual bool hasFriendCodesFB() { return false; }
+    /// The player's own friend code; empty before a login or without friend codes.
+    virtual std::string getFriendCodeFB() { return {}; }
+    /// Adds the member with `code`; answer: nativeFbAddFriendDidFinish / ...Failed.
+    virtual void addFriendByCodeFB(const std::string& code);
 
     // Messaging app
 

@@ -129,6 +129,11 @@ public:
     const BKDataRcvLifeAsk& getLifeAsks() const { return m_lifeAsks; }
     /// The last successful answer of the lives-received poll.
     const BKDataRcvLifeAsk& getLifeGifts() const { return m_lifeGifts; }
+    /// Forgets the friends of both lists (they were answered; the next poll fills them again).
+    void clearLifeFriends() {
+        m_lifeAsks.friends.clear();
+        m_lifeGifts.friends.clear();
+    }
     void lifeRequestsDidFinish(const BKDataRcvLifeAsk& record, BKNetInterface* interface) override;
     void lifeReceivesDidFinish(const BKDataRcvLifeAsk& record, BKNetInterface* interface) override;
 

@@ -8,8 +8,12 @@
 #include "CNShake.h"
 #include "MXInfo.h"
 #include "MXLevelUILayer.h"
+#include "MXNoMoreLifeDlg.h"
+#include "MXRankDlg.h"
+#include "MXShopLayer.h"
 #include "MXUtility.h"
 #include "SHAssert.h"
+#include "SHDialogQueue.h"
 #include "SHUtility.h"
 #include "VXImageLabelSpriteFormated.h"
 
@@ -81,12 +85,25 @@ void fitInto(engine::Sprite* picture, engine::Size box) {
 }
 
 // The garage and the leaderboard open over the race before the next attempt: the garage when
-// the level has been played and its last finish was no record, else the leaderboard. Until
-// those dialogs exist the level starts at once.
+// the level has been played and its last finish was no record, else the leaderboard. Their
+// start button hands back to the race; leaving the leaderboard leaves the race.
 void openPreRaceDialog(MXLevelUILayer* race) {
-    if (race != nullptr) {
-        race->startGame();
+    if (race == nullptr) {
+        return;
     }
+    const int s = race->getSceneIndex();
+    const int l = race->getLevelIndex();
+    SHUI::SHDialogBase* dialog = nullptr;
+    if (!MXInfo::isFirstPlay(s, l) && !MXInfo::isBreakRecord(s, l)) {
+        dialog = MXShopLayer::create(s, l, 1, 0, race, race->getBackToLobbyFromRank());
+    } else {
+        dialog = MXRankDlg::create(s, l, race, race->getBackToLobbyFromRank());
+    }
+    if (dialog == nullptr) {
+        race->startGame();
+        return;
+    }
+    SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);
 }
 
 } // namespace
@@ -328,13 +345,15 @@ void MXPopCompleteGame::refresh(engine::Ref*) {
 }
 
 void MXPopCompleteGame::menuChangeRoleCallback(engine::Ref*) {
-    // The garage on its riders page opens over the result once it exists.
     engine::Sound::current().playEffect(kButtonSound);
+    SHUI::SHDialogQueue::shareQueue()->insertDialog(
+        MXShopLayer::create(0, 0, 0, 1, nullptr, nullptr), 0);
 }
 
 void MXPopCompleteGame::menuChangeMoteCallback(engine::Ref*) {
-    // The garage on its bikes page opens over the result once it exists.
     engine::Sound::current().playEffect(kButtonSound);
+    SHUI::SHDialogQueue::shareQueue()->insertDialog(
+        MXShopLayer::create(0, 0, 0, 0, nullptr, nullptr), 0);
 }
 
 void MXPopCompleteGame::takeLifeIfFailed() {
@@ -361,8 +380,9 @@ void MXPopCompleteGame::menuLevelSelectCallback(engine::Ref*) {
 
 void MXPopCompleteGame::spendLifeThen(void (MXPopCompleteGame::*then)()) {
     if (BKDataGame::shareGame()->lives < 2) {
-        // The out-of-lives dialog opens over the result once it exists; the pop-up stays.
+        // The pop-up stays under the lives dialog.
         engine::Sound::current().playEffect(kButtonSound);
+        SHUI::SHDialogQueue::shareQueue()->insertDialog(MXNoMoreLifeDlg::create(), 0);
         return;
     }
     BKDataShare::shareData()->lifeReduce(1);

@@ -11,6 +11,8 @@
 #include "MXPopLookVideo.h"
 #include "MXPopPauseGame.h"
 #include "MXPopStopVideo.h"
+#include "MXRankDlg.h"
+#include "MXShopLayer.h"
 #include "VXImageLabelSpriteFormated.h"
 
 #include "engine/FileUtils.h"
@@ -76,6 +78,35 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    /// The first node of type T under `root` (depth first), or nullptr.
+    template <typename T> static T* findNode(engine::Node* root) {
+        if (auto* found = dynamic_cast<T*>(root)) {
+            return found;
+        }
+        for (engine::Node* child : root->getChildren()) {
+            if (T* found = findNode<T>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    /// Goes through the pre-race dialogs a new attempt opens (the leaderboard, then the garage)
+    /// with their start buttons.
+    static void startFromPreRaceDialogs() {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (MXRankDlg* rank = findNode<MXRankDlg>(scene)) {
+            frames(kGrowInFrames);
+            rank->OnStart();
+            frames(2);
+        }
+        MXShopLayer* shop = findNode<MXShopLayer>(scene);
+        ASSERT_NE(shop, nullptr) << "the garage opens before the attempt";
+        frames(kGrowInFrames);
+        shop->clickStart(nullptr);
+        frames(2);
     }
 
     /// Buttons of a pop-up in the order they were added.
@@ -223,6 +254,7 @@ TEST_F(MXRaceScreenTest, SkipOpensTheNextLevelAndMovesTheRaceToIt) {
     ASSERT_TRUE(result->isSkipMode());
     tapOn(buttons(result).back());
     frames(15);
+    startFromPreRaceDialogs();
     EXPECT_EQ(popUp<MXPopCompleteGame>(), nullptr);
     EXPECT_EQ(BKDataShare::shareData()->getSkips(), 0);
     EXPECT_TRUE(MXInfo::isLevelUnlocked(0, 22));
@@ -380,15 +412,20 @@ TEST_F(MXRaceScreenTest, ResultButtonsLeadWhereTheyShould) {
         frames(110);
         MXPopCompleteGame* result = popUp<MXPopCompleteGame>();
         ASSERT_NE(result, nullptr);
-        const MXLevelLayer* before = ride();
+        // A mark rather than the address: a new ride may be built where the old one was freed.
+        constexpr int kOldRideTag = 4711;
+        ride()->setTag(kOldRideTag);
         const int clicks = buttonSounds();
         tapOn(buttons(result).at(c.button));
         frames(15);
+        if (c.newRide) {
+            startFromPreRaceDialogs();
+        }
         EXPECT_GE(buttonSounds(), clicks + 1);
         EXPECT_EQ(lives(), c.livesAfter);
         EXPECT_EQ(engine::Director::getInstance()->getRunningScene() != raceScene, c.raceLeft);
         if (!c.raceLeft) {
-            EXPECT_EQ(ride() != before, c.newRide);
+            EXPECT_EQ(ride()->getTag() != kOldRideTag, c.newRide);
         }
     }
 }

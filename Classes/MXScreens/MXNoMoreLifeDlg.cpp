@@ -1,0 +1,369 @@
+#include "MXNoMoreLifeDlg.h"
+
+#include "BKDataGame.h"
+#include "BKDataShare.h"
+#include "BKDefaults.h"
+#include "BKDialog.h"
+#include "BKInterfaceLife.h"
+#include "BKInterfaceUpload.h"
+#include "DDFacebook.h"
+#include "DDWeixin.h"
+#include "MXLobbyLayer.h"
+#include "MXScreenTexts.h"
+#include "MXUtility.h"
+#include "SHDialogQueue.h"
+#include "SHLanguages.h"
+#include "SHPlatform.h"
+#include "VelorakBuildSettings.h"
+
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Sound.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+
+#include <cstdio>
+
+namespace {
+constexpr const char* kButtonSound = "button.mp3";
+constexpr const char* kFont = "Helvetica-Bold";
+constexpr const char* kFriendListKey = "SANDBOX_ACQUIRE_FBFRIENDLIST";
+constexpr const char* kFacebookNickKey = "SANDBOX_FACEBOOK_NICK";
+constexpr const char* kFacebookAvatarKey = "SANDBOX_FACEBOOK_AVARTAR";
+constexpr const char* kAskMessage = "I'm out of lives, could you please send me one?";
+constexpr const char* kSendFailed = "Send request failed, please retry.";
+constexpr const char* kLoginFailed = "Error occurs while facebook's authorization, please retry.";
+
+std::string text(const std::string& key) {
+    return SHLanguages::curLanguages()->valueForString(key);
+}
+
+std::string localFile(const char* path) {
+    return SHLanguages::curLanguages()->valueForFile(path);
+}
+
+/// Fills a count into a localised text written with "%u".
+std::string withCount(const std::string& key, unsigned count) {
+    std::string format = text(key);
+    for (std::size_t at = format.find("%u"); at != std::string::npos; at = format.find("%u", at)) {
+        format[at + 1] = 'd';
+    }
+    return MXScreenTexts::fillNumbers(format, {static_cast<int>(count)});
+}
+
+std::string joinedIds(const std::vector<DDFBFriend>& friends) {
+    std::string ids = "[";
+    for (std::size_t i = 0; i < friends.size(); ++i) {
+        ids += (i == 0 ? "" : ",") + friends[i].uid;
+    }
+    return ids + "]";
+}
+} // namespace
+
+MXNoMoreLifeDlg* MXNoMoreLifeDlg::create() {
+    auto* dialog = new MXNoMoreLifeDlg;
+    if (!dialog->init()) {
+        dialog->release();
+        return nullptr;
+    }
+    return engine::autoreleased(dialog);
+}
+
+MXNoMoreLifeDlg::~MXNoMoreLifeDlg() {
+    DDFacebook::forgetDelegate(this);
+    DDWeixin::forgetDelegate(this);
+    if (m_lifeInterface) {
+        m_lifeInterface->setDelegate(nullptr);
+    }
+    if (m_uploadInterface) {
+        m_uploadInterface->setDelegate(nullptr);
+    }
+}
+
+std::string MXNoMoreLifeDlg::countdownText(int seconds) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%s  %s", text("Next Life").c_str(),
+                  MXLobbyLayer::formatlastTime(seconds).c_str());
+    return buffer;
+}
+
+bool MXNoMoreLifeDlg::init() {
+    if (!SHUI::SHDialogBase::init()) {
+        return false;
+    }
+    m_weixinMode = DDWeixin::isInstalled() && DDWeixin::isTimeLineSupported() &&
+                   SHLanguages::curLanguages()->getLanguageType() == SHLanguages::kChinese;
+    m_lifeInterface = BKInterfaceLife::create();
+    m_uploadInterface = BKInterfaceUpload::create();
+    const engine::Size d = SHPlatform::sharedPlatform()->getDeviceSize();
+    const float w = d.width / 2;
+    const float h = d.height / 2;
+    m_bodySprite = engine::Sprite::create("lobby/lifebigbar.png");
+    if (m_bodySprite == nullptr) {
+        return false;
+    }
+    m_bodySprite->setPosition(engine::Vec2(w, h));
+    addChild(m_bodySprite);
+    const bool hasLife = BKDataGame::shareGame()->lives >= 1;
+    m_titleSprite =
+        engine::Sprite::create(localFile(hasLife ? "lobby/getlives.png" : "lobby/nomore.png"));
+    if (m_titleSprite != nullptr) {
+        m_titleSprite->setPosition(engine::Vec2(w + 3, h + 120));
+        addChild(m_titleSprite, 1);
+    }
+    if (engine::Sprite* plus = engine::Sprite::create("lobby/jialife.png")) {
+        plus->setPosition(engine::Vec2(w, h + 70));
+        addChild(plus, 1);
+    }
+    const std::string invitation =
+        m_weixinMode ? withCount("Share Velorak to your WeChat Moments to get %u extra life!",
+                                 BKDefaults::weixinPlusLives)
+                     : text("Ask your friends to send you lives!");
+    m_textLabel =
+        engine::Label::create(invitation, kFont, 16, engine::Size(290, 60),
+                              engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    m_timeBar = engine::Sprite::create("lobby/timebar.png");
+    m_countdownLabel = engine::Label::create(
+        countdownText(BKDataShare::shareData()->getLastTimeOfLifeCountdown()), kFont, 16,
+        engine::Size(200, 50), engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    if (m_textLabel == nullptr || m_timeBar == nullptr || m_countdownLabel == nullptr) {
+        return false;
+    }
+    m_textLabel->setColor(engine::Color3B::black());
+    m_textLabel->setPosition(engine::Vec2(w, h + 20));
+    addChild(m_textLabel, 1);
+    m_timeBar->setPosition(engine::Vec2(w, h - 30));
+    addChild(m_timeBar, 1);
+    m_countdownLabel->setColor(engine::Color3B::black());
+    m_countdownLabel->setPosition(engine::Vec2(w, h - 30));
+    addChild(m_countdownLabel, 2);
+    if (hasLife) {
+        m_countdownLabel->setVisible(false);
+        m_timeBar->setVisible(false);
+        m_textLabel->setPosition(engine::Vec2(w, h));
+    }
+
+    engine::MenuItem* ask =
+        engine::MenuItemImage::create("lobby/anniu1.png", "lobby/anniu2.png", this,
+                                      engine::menu_selector(&MXNoMoreLifeDlg::OnConnect));
+    engine::MenuItem* close = engine::MenuItemImage::create(
+        "lobby/x.png", "lobby/x_1.png", this, engine::menu_selector(&MXNoMoreLifeDlg::OnClose));
+    if (ask == nullptr || close == nullptr) {
+        return false;
+    }
+    ask->setPosition(engine::Vec2(w - 80, h - 90));
+    const engine::Size body = m_bodySprite->getContentSize();
+    close->setAnchorPoint(engine::Vec2(1, 1));
+    close->setPosition(engine::Vec2(w + body.width / 2, h + body.height / 2));
+    engine::Menu* menu = engine::Menu::createWithArray({ask, close});
+    menu->setPosition(engine::Vec2());
+    addChild(menu, 1);
+    if (engine::Sprite* icon =
+            engine::Sprite::create(m_weixinMode ? "lobby/weixin.png" : "lobby/faceicon.png")) {
+        icon->setPosition(engine::Vec2(w - 120, h - 90));
+        addChild(icon, 2);
+    }
+    if (engine::Label* caption = engine::Label::create(
+            text(m_weixinMode ? "分享到微信" : "Ask friends"), kFont, 15, engine::Size(200, 50),
+            engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
+        caption->setPosition(engine::Vec2(w - 67, h - 90));
+        addChild(caption, 2);
+    }
+    if (!hasLife) {
+        schedule(engine::schedule_selector(&MXNoMoreLifeDlg::updateLifeCountDown), 1.0f);
+    }
+    return true;
+}
+
+void MXNoMoreLifeDlg::setTitle(const char* picture) {
+    if (m_titleSprite == nullptr) {
+        return;
+    }
+    if (engine::Texture2D* texture =
+            engine::TextureCache::getInstance()->addImage(localFile(picture))) {
+        m_titleSprite->setTexture(texture);
+        m_titleSprite->setTextureRect({{0, 0}, texture->getContentSize()});
+    }
+}
+
+void MXNoMoreLifeDlg::showLivesArrived() {
+    const engine::Size d = SHPlatform::sharedPlatform()->getDeviceSize();
+    m_countdownLabel->setVisible(false);
+    m_timeBar->setVisible(false);
+    m_textLabel->setPosition(engine::Vec2(d.width / 2, d.height / 2));
+    setTitle("lobby/getlives.png");
+}
+
+void MXNoMoreLifeDlg::updateLifeCountDown(float) {
+    if (BKDataGame::shareGame()->lives >= 1) {
+        if (m_countdownLabel->isVisible()) {
+            showLivesArrived();
+        }
+        return;
+    }
+    m_countdownLabel->setString(
+        countdownText(BKDataShare::shareData()->getLastTimeOfLifeCountdown()));
+}
+
+void MXNoMoreLifeDlg::OnConnect(engine::Ref*) {
+    if (m_weixinMode) {
+        DDWeixin::shareAppLink(this, text("Velorak"),
+                               text("Velorak is awesome, do you want to try it now?"),
+                               velorak::settings::kStorePageUrl, DDWeixin::kSceneTimeline);
+        return;
+    }
+    MXUtility::showActivity(true, text("Please wait a moment..."));
+    if (DDFacebook::isSessionOpen() &&
+        engine::UserDefault::sharedUserDefault()->getBoolForKey(kFriendListKey, false)) {
+        DDFacebook::sendRequest("", "", "", text(kAskMessage), "", this);
+    } else {
+        DDFacebook::login(this);
+    }
+}
+
+void MXNoMoreLifeDlg::OnClose(engine::Ref*) {
+    engine::Sound::current().playEffect(kButtonSound);
+    closeDlg();
+}
+
+void MXNoMoreLifeDlg::closeDlg() {
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    MXUtility::hideActivity();
+    close();
+}
+
+void MXNoMoreLifeDlg::fbLoginDidFinish(const std::string& uid, const std::string& name,
+                                       const std::string& pictureUrl, const std::string&,
+                                       const std::string& accessToken, double expirationDate) {
+    m_bindRequest.facebookuid = uid;
+    m_bindRequest.nickname = name;
+    m_bindRequest.accesstoken = accessToken;
+    m_bindRequest.expirationdate = expirationDate;
+    engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
+    settings->setStringForKey(kFacebookNickKey, name);
+    settings->setStringForKey(kFacebookAvatarKey, pictureUrl);
+    DDFacebook::getFriends(this);
+}
+
+void MXNoMoreLifeDlg::fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) {
+    m_bindRequest.fillData();
+    m_bindRequest.fbuids = joinedIds(friends);
+    m_uploadInterface->setDelegate(this);
+    m_uploadInterface->uploadFacebook(m_bindRequest);
+}
+
+void MXNoMoreLifeDlg::uploadFacebookDidFinish(const BKDataRcvBindFacebook& record,
+                                              BKNetInterface*) {
+    if (record.status == 1) {
+        scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::ChangeShareUI), 0);
+        engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
+        settings->setBoolForKey(kFriendListKey, true);
+        settings->flush();
+    } else {
+        scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showLoginErrorDialog), 0);
+    }
+}
+
+void MXNoMoreLifeDlg::ChangeShareUI(float) {
+    engine::NotificationCenter::getInstance()->postNotification("NOTIFICATION_FACEBOOK_LOGGEDIN");
+    BKDataShare::shareData()->StartLifeSchedule();
+    DDFacebook::sendRequest("", "", "", text(kAskMessage), "", this);
+}
+
+void MXNoMoreLifeDlg::fbLoginDidFailed(const std::string&) {
+    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showLoginErrorDialog), 0);
+}
+
+void MXNoMoreLifeDlg::fbGetFriendsDidFailed(const std::string&) {
+    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showLoginErrorDialog), 0);
+}
+
+void MXNoMoreLifeDlg::fbSendRequstDidFinish(const std::string& result) {
+    if (result == "[]") {
+        scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showNoFriendDialog), 0);
+        return;
+    }
+    BKDataSendAskLife send;
+    send.fillData();
+    send.uids = result;
+    m_lifeInterface->setDelegate(this);
+    m_lifeInterface->askLife(send);
+}
+
+void MXNoMoreLifeDlg::fbSendRequstDidFailed(const std::string&) {
+    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showSendErrorDialog), 0);
+}
+
+void MXNoMoreLifeDlg::askLifeDidFinish(const BKDataRcv& record, BKNetInterface*) {
+    scheduleOnce(record.status == 1
+                     ? engine::schedule_selector(&MXNoMoreLifeDlg::showSentDialog)
+                     : engine::schedule_selector(&MXNoMoreLifeDlg::showSendErrorDialog),
+                 0);
+}
+
+void MXNoMoreLifeDlg::insertDialog(const std::string& title, const std::string& message,
+                                   unsigned buttons, bool remember) {
+    MXUtility::hideActivity();
+    BKDialog* dialog = BKDialog::create(title, message, buttons, this, false);
+    if (remember) {
+        m_retryDialog = dialog;
+    }
+    SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);
+}
+
+void MXNoMoreLifeDlg::showNoFriendDialog(float) {
+    insertDialog("您没有选择好友", "请至少选择一名好友", kBKDialogMaskOK, false);
+}
+
+void MXNoMoreLifeDlg::showSentDialog(float) {
+    insertDialog(text("Tips"), text("Request has been sent"), kBKDialogMaskOK, false);
+}
+
+void MXNoMoreLifeDlg::showSendErrorDialog(float) {
+    insertDialog(text("Tips"), text(kSendFailed), kBKDialogMaskOK | kBKDialogMaskClose, true);
+}
+
+void MXNoMoreLifeDlg::showLoginErrorDialog(float) {
+    insertDialog(text("Tips"), text(kLoginFailed), kBKDialogMaskOK | kBKDialogMaskClose, true);
+}
+
+void MXNoMoreLifeDlg::dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, int button) {
+    if (dialog == m_retryDialog) {
+        m_retryDialog = nullptr;
+        if (button == 1) {
+            OnConnect();
+        }
+    }
+}
+
+void MXNoMoreLifeDlg::shareAppLinkDidFinished(int errorCode, const std::string& message) {
+    m_weixinCode = errorCode;
+    if (errorCode != 0) {
+        m_weixinMessage = message.empty() ? text(kSendFailed) : message;
+    }
+    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::shareAppLinkDidFinishedUI), 0);
+}
+
+void MXNoMoreLifeDlg::shareAppLinkDidFinishedUI(float) {
+    if (m_weixinCode != 0) {
+        if (!m_weixinMessage.empty()) {
+            MXUtility::alert(text("Tips"), m_weixinMessage, kBKDialogMaskOK, nullptr, 0, false);
+        }
+        return;
+    }
+    if (BKDataGame::shareGame()->lives < BKDefaults::fullLives) {
+        BKDataShare::shareData()->lifeIncrease(BKDefaults::weixinPlusLives);
+        MXUtility::alert(text("Tips"),
+                         withCount("You have got %u lives", BKDefaults::weixinPlusLives),
+                         kBKDialogMaskOK, nullptr, 0, false);
+    } else {
+        MXUtility::alert(text("Tips"), text("Request has been sent"), kBKDialogMaskOK, nullptr, 0,
+                         false);
+    }
+}
