@@ -14,6 +14,10 @@ RecordingHost& host() {
 
 } // namespace
 
+RecordingHost& GameTest::recordingHost() {
+    return host();
+}
+
 void GameTest::installHost() {
     host().clearCalls();
     host().setText("getDeviceName", "");

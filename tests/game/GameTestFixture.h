@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class RecordingHost;
+
 /// Counts the posts of one notification and keeps the last posted object.
 class PostRecorder : public engine::Ref {
 public:
@@ -108,6 +110,8 @@ protected:
     }
 
     // Host seam: these are the only places the tests touch the host bridge.
+    /// The recording host the tests run with (the screens' social-network tests script it).
+    static RecordingHost& recordingHost();
     void installHost();
     void uninstallHost();
     /// Device name the host reports.

@@ -1,0 +1,147 @@
+// The friend leaderboard of a level against scripted server answers on loopback: the player's
+// row and place, the friends in order, the load-more and invite rows, the groups beyond the
+// first hundred.
+
+#include "MenuTestFixture.h"
+
+#include "BKNetWrapper.h"
+#include "MXLoadMoreCell.h"
+#include "MXRankDlg.h"
+#include "MXRankLayer.h"
+#include "SHDialogQueue.h"
+
+#include "../common/HttpTestSupport.h"
+#include "../common/LoopbackServer.h"
+
+namespace {
+
+constexpr const char* kRankingPath = "/ranking/level/friend/v1.0";
+constexpr unsigned kMe = 7;
+
+/// One friend of the answer: user id, nick and time in seconds.
+struct Friend {
+    unsigned uid;
+    const char* nick;
+    float seconds;
+};
+
+std::string rankingAnswer(const std::vector<Friend>& friends, bool hasMore, float rank200 = 1024,
+                          float rank300 = 1024, float rank500 = 1024) {
+    std::string list;
+    unsigned place = 1;
+    for (const Friend& f : friends) {
+        list += std::string(list.empty() ? "" : ",") + R"({"UID":)" + std::to_string(f.uid) +
+                R"(,"RANK":)" + std::to_string(place++) + R"(,"COINSGEMS":)" +
+                std::to_string(f.seconds) + R"(,"USER_GAMEINFO":{"UID":)" + std::to_string(f.uid) +
+                R"(,"NICKNAME":")" + f.nick + R"("}})";
+    }
+    auto beyond = [](float t) { return R"({"UID":1,"COINSGEMS":)" + std::to_string(t) + "}"; };
+    return R"({"RESULT":{"STATUS":1,"MSG":""},"ME":{"RANK":0,"COINSGEMS":0},"RANK100":[)" + list +
+           R"(],"HAS_MORE":)" + (hasMore ? "true" : "false") + R"(,"RANK200":)" + beyond(rank200) +
+           R"(,"RANK300":)" + beyond(rank300) + R"(,"RANK500":)" + beyond(rank500) + "}";
+}
+
+class MXRankLayerTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        BKNetWrapper::setBaseURL(m_server.url());
+        BKDataGame::shareGame()->uid = kMe; // logged in: requests go out at once
+    }
+
+    std::size_t rankingRequests() const {
+        std::size_t n = 0;
+        for (const loopback::Received& r : m_server.received()) {
+            n += r.path == kRankingPath;
+        }
+        return n;
+    }
+
+    /// The leaderboard of level 1-(level+1) on the screen, once its first answer has arrived.
+    MXRankLayer* openBoard(int level) {
+        SHUI::SHDialogQueue::shareQueue()->insertDialog(
+            MXRankDlg::create(0, level, nullptr, nullptr), 0);
+        frames(2);
+        MXRankLayer* board = onScreen<MXRankLayer>();
+        EXPECT_NE(board, nullptr);
+        if (board != nullptr) {
+            httptest::runFramesUntil([&] { return rankingRequests() > 0; });
+            // The answer (or the failure) comes back on a later frame.
+            httptest::runFramesUntil([&] { return board->getRanking().status == 1; }, 1.0);
+            frames(2);
+        }
+        return board;
+    }
+
+    static std::vector<std::string> rows(MXRankLayer* board) {
+        std::vector<std::string> texts;
+        const unsigned n = board->numberOfCellsInTableView(board->getTableView());
+        for (unsigned r = 0; r < n; ++r) {
+            const MXRankLayer::RowTexts t = board->rowTexts(r);
+            texts.push_back(t.rank + "|" + t.name + "|" + t.time);
+        }
+        return texts;
+    }
+
+    loopback::Server m_server;
+};
+
+TEST_F(MXRankLayerTest, WithoutAnAnswerThePlayerAndTheInviteRowRemain) {
+    // No answer is scripted: the server says 404.
+    MXRankLayer* board = openBoard(0);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(rows(board), (std::vector<std::string>{"1|Me|---", "||"}));
+    EXPECT_FALSE(board->getHasMore());
+}
+
+TEST_F(MXRankLayerTest, ThePlayerIsPlacedAmongFriendsByTheStoredBestTime) {
+    MXInfo::setBestTimeOfLevel(0, 1, 1260); // 21 s
+    m_server.setAnswer(
+        kRankingPath, 200,
+        rankingAnswer({{11, "Ann", 20.5f}, {kMe, "me on the server", 30}, {12, "Bob", 22.25f}},
+                      true));
+    MXRankLayer* board = openBoard(1);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(rows(board), (std::vector<std::string>{"2|Me|21.00 sec", "1|Ann|20.50 sec",
+                                                     "3|Bob|22.25 sec", "||", "||"}));
+    EXPECT_TRUE(board->getHasMore());
+    EXPECT_EQ(board->getPage(), 1u);
+
+    // The next page is appended and the rows grow.
+    m_server.setAnswer(kRankingPath, 200, rankingAnswer({{13, "Cy", 40}}, false));
+    auto* more = dynamic_cast<MXLoadMoreCell*>(board->tableCellAtIndex(board->getTableView(), 3));
+    ASSERT_NE(more, nullptr);
+    board->loadMore(more);
+    httptest::runFramesUntil([&] { return rankingRequests() > 1; });
+    httptest::runFramesUntil([&] { return !board->getHasMore(); });
+    frames(2);
+    EXPECT_EQ(rows(board), (std::vector<std::string>{"2|Me|21.00 sec", "1|Ann|20.50 sec",
+                                                     "3|Bob|22.25 sec", "4|Cy|40.00 sec", "||"}));
+    EXPECT_FALSE(board->getHasMore());
+}
+
+TEST_F(MXRankLayerTest, BeyondTheFirstHundredThePlayerShowsAGroup) {
+    struct Case {
+        float mySeconds;
+        const char* rank;
+    };
+    std::vector<Friend> hundred;
+    for (unsigned i = 0; i < 100; ++i) {
+        hundred.push_back({100 + i, "F", 10.0f + static_cast<float>(i) * 0.01f});
+    }
+    int level = 2;
+    for (const Case& c : {Case{20, "100+"}, Case{40, "200+"}, Case{60, "300+"}, Case{90, "500+"}}) {
+        SCOPED_TRACE(c.rank);
+        MXInfo::setBestTimeOfLevel(0, level, static_cast<int>(c.mySeconds * 60));
+        m_server.setAnswer(kRankingPath, 200, rankingAnswer(hundred, false, 30, 50, 80));
+        MXRankLayer* board = openBoard(level++);
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->getRanking().ranks.size(), 100u) << "the player's entry went as the 101st";
+        EXPECT_EQ(board->rowTexts(0).rank, c.rank);
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        m_scene->removeAllChildren();
+        frames(1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The garage: its pages and arrows, choosing bikes and riders (and that the choice survives a
+// restart), and its ways out before a race.
+
+#include "MenuTestFixture.h"
+
+#include "MXLevelUILayer.h"
+#include "MXRankDlg.h"
+#include "MXShopLayer.h"
+#include "MXShopLayerDelegate.h"
+#include "SHDialogQueue.h"
+#include "SHIndicator.h"
+#include "SHScrollPage.h"
+
+namespace {
+
+class MXShopLayerTest : public MenuTest {
+protected:
+    MXShopLayer* openShop(int mode, int tab, MXShopLayerDelegate* delegate = nullptr) {
+        MXShopLayer* shop = MXShopLayer::create(0, 4, mode, tab, delegate, nullptr);
+        SHUI::SHDialogQueue::shareQueue()->insertDialog(shop, 0);
+        frames(kGrowInFrames);
+        return shop;
+    }
+    /// The check box of a rider (by index in the rider list).
+    static engine::MenuItem* riderBox(MXShopLayer* shop, int index) {
+        return findTagged(shop->getCurrentPages(), MXShopLayer::kRiderTagBase + index);
+    }
+    static engine::MenuItem* findTagged(engine::Node* root, int tag) {
+        if (root->getTag() == tag) {
+            if (auto* item = dynamic_cast<engine::MenuItem*>(root)) {
+                return item;
+            }
+        }
+        for (engine::Node* child : root->getChildren()) {
+            if (engine::MenuItem* found = findTagged(child, tag)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    struct StartCounter : MXShopLayerDelegate {
+        void startGame() override { ++starts; }
+        int starts = 0;
+    };
+};
+
+TEST_F(MXShopLayerTest, OpensOnThePageOfTheChosenBike) {
+    struct Case {
+        unsigned motoId;
+        int page;
+        bool left, right;
+    };
+    for (const Case& c :
+         {Case{1, 0, false, true}, Case{5, 1, true, true}, Case{7, 2, true, false}}) {
+        SCOPED_TRACE(c.motoId);
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        BKDataGame::shareGame()->motoID = c.motoId;
+        MXShopLayer* shop = openShop(0, 0);
+        ASSERT_EQ(shop->getBikeIds().size(), 8u);
+        EXPECT_EQ(shop->getCurrentPages()->getPagesNumber(), 3);
+        EXPECT_EQ(shop->getCurrentPages()->getCurrentPage(), c.page);
+        EXPECT_EQ(shop->getIndicator()->getCurrentPage(), c.page);
+        EXPECT_EQ(shop->getLeftArrow()->isVisible(), c.left);
+        EXPECT_EQ(shop->getRightArrow()->isVisible(), c.right);
+    }
+}
+
+TEST_F(MXShopLayerTest, ChoosingBikeAndRiderIsWrittenAtOnceAndRefreshes) {
+    PostRecorder refreshes("NOTIFICATION_REFRESH");
+    BKDataGame::shareGame()->motoID = 1;
+    BKDataGame::shareGame()->characterID = 1;
+    MXShopLayer* shop = openShop(0, 0);
+    // The chosen bike again: nothing happens.
+    tapOn(itemWithValue(shop->getCurrentPages(), 0));
+    EXPECT_EQ(refreshes.count, 0);
+    tapOn(itemWithValue(shop->getCurrentPages(), 2));
+    EXPECT_EQ(BKDataGame::shareGame()->motoID, shop->getBikeIds()[2]);
+    EXPECT_EQ(refreshes.count, 1);
+
+    shop->clickCharacterItem(nullptr);
+    frames(1);
+    EXPECT_EQ(shop->getTab(), 1);
+    tapOn(riderBox(shop, 0));
+    EXPECT_EQ(refreshes.count, 1) << "the chosen rider changes nothing";
+    tapOn(riderBox(shop, 1));
+    EXPECT_EQ(refreshes.count, 2);
+    const unsigned rider = shop->getRiderIds()[1];
+    EXPECT_EQ(BKDataGame::shareGame()->characterID, rider);
+
+    // Leaving the app without any later write keeps both choices.
+    BKDataGame::purgeShareGame();
+    EXPECT_EQ(BKDataGame::shareGame()->characterID, rider);
+    EXPECT_EQ(BKDataGame::shareGame()->motoID, shop->getBikeIds()[2]);
+}
+
+TEST_F(MXShopLayerTest, SwitchingTabsRebuildsOnTheChosenPage) {
+    BKDataGame::shareGame()->motoID = 8;
+    MXShopLayer* shop = openShop(0, 0);
+    shop->getCurrentPages()->gotoPage(0, 0);
+    shop->clickCharacterItem(nullptr);
+    shop->clickBikeItem(nullptr);
+    frames(1);
+    EXPECT_EQ(shop->getTab(), 0);
+    EXPECT_EQ(shop->getCurrentPages()->getCurrentPage(), 2);
+}
+
+TEST_F(MXShopLayerTest, BeforeARaceStartAndBackLeadOn) {
+    StartCounter counter;
+    MXShopLayer* shop = openShop(1, 0, &counter);
+    shop->clickStart(nullptr);
+    frames(kGrowInFrames);
+    EXPECT_EQ(counter.starts, 1);
+    EXPECT_EQ(MXInfo::getSceneIndex(), 0);
+    EXPECT_EQ(MXInfo::getLevelIndexOfScene(0), 4);
+    EXPECT_EQ(onScreen<MXShopLayer>(), nullptr);
+
+    shop = openShop(1, 0, &counter);
+    shop->clickback(nullptr);
+    frames(kGrowInFrames);
+    MXRankDlg* rank = onScreen<MXRankDlg>();
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->getLevelIndex(), 4);
+}
+
+TEST_F(MXShopLayerTest, TheChooserPostsBackToGameWhenClosed) {
+    PostRecorder back(MXShopLayer::kStoreBackToGameNotification);
+    MXShopLayer* shop = openShop(0, 1);
+    EXPECT_EQ(shop->getTab(), 1);
+    engine::InputDriver::getInstance()->pressBack();
+    frames(kGrowInFrames);
+    EXPECT_EQ(back.count, 1);
+    EXPECT_EQ(onScreen<MXShopLayer>(), nullptr);
+}
+
+} // namespace
