@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kButtonSound = "button.mp3";
 constexpr const char* kFont = "Helvetica-Bold";
 
-std::string text(const std::string& key) {
+std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
@@ -91,7 +91,7 @@ bool MXASLivesDlg::init() {
         return false;
     }
     m_allButton->setPosition(engine::Vec2(w - 80, h - 93));
-    m_allLabel = buttonLabel(m_allButton, text("all"));
+    m_allLabel = buttonLabel(m_allButton, localText("all"));
     m_sendButton->setPosition(engine::Vec2(w + 80, h - 93));
     m_sendButton->setEnabled(false);
     m_sendLabel = buttonLabel(m_sendButton, "");
@@ -113,11 +113,11 @@ void MXASLivesDlg::onEnter() {
         MXAcceptLivesTableLayer::kLifeSelectedNotification, nullptr);
     if (m_table->isAcceptMode()) {
         if (m_sendLabel != nullptr) {
-            m_sendLabel->setString(text("accept lives"));
+            m_sendLabel->setString(localText("accept lives"));
         }
     } else {
         if (m_sendLabel != nullptr) {
-            m_sendLabel->setString(text("send lives"));
+            m_sendLabel->setString(localText("send lives"));
         }
         if (m_titleSprite != nullptr) {
             if (engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(
@@ -154,7 +154,7 @@ void MXASLivesDlg::Send(engine::Ref*) {
     for (unsigned uid : m_table->selectedUids()) {
         ids.append(uid);
     }
-    MXUtility::showActivity(true, text("Please wait a moment..."));
+    MXUtility::showActivity(true, localText("Please wait a moment..."));
     m_request.fillData();
     m_request.uids = Json::FastWriter().write(ids);
     m_wasAccept = m_table->isAcceptMode();
@@ -193,7 +193,8 @@ void MXASLivesDlg::sendLifeDidFinish(const BKDataRcv& record, BKNetInterface*) {
 void MXASLivesDlg::showErrorDialog(float) {
     MXUtility::hideActivity();
     SHUI::SHDialogQueue::shareQueue()->insertDialog(
-        BKDialog::create(text("Tips"), text(m_wasAccept ? "Get life failed" : "Send lives failed"),
+        BKDialog::create(localText("Tips"),
+                         localText(m_wasAccept ? "Get life failed" : "Send lives failed"),
                          kBKDialogMaskClose, nullptr, false),
         0);
 }
@@ -206,7 +207,7 @@ void MXASLivesDlg::successStep(float) {
     centre->postNotification(BKDataShare::kRefreshNotification);
     std::string message;
     if (m_wasAccept) {
-        std::string format = text("You have got %u lives");
+        std::string format = localText("You have got %u lives");
         for (std::size_t at = format.find("%u"); at != std::string::npos;
              at = format.find("%u", at)) {
             format[at + 1] = 'd';
@@ -220,9 +221,9 @@ void MXASLivesDlg::successStep(float) {
         }
         m_acceptedCount = 0;
     } else {
-        message = text("Lives have been sent");
+        message = localText("Lives have been sent");
     }
-    BKDialog* dialog = BKDialog::create(text("Tips"), message, kBKDialogMaskOK, this, false);
+    BKDialog* dialog = BKDialog::create(localText("Tips"), message, kBKDialogMaskOK, this, false);
     m_successDialog = dialog;
     MXUtility::hideActivity();
     SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);

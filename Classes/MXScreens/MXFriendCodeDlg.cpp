@@ -35,7 +35,7 @@ constexpr float kKeySpacingY = 27;
 constexpr float kFirstKeyRowY = 150;
 constexpr engine::Color3B kTextColour{60, 40, 20};
 
-std::string text(const std::string& key) {
+std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
@@ -105,15 +105,15 @@ bool MXFriendCodeDlg::init() {
     const engine::Size body = m_bodySprite->getContentSize();
     const float mid = body.width / 2;
 
-    if (engine::Label* title = label(text("Friend code"), 18, engine::Size(240, 30))) {
+    if (engine::Label* title = label(localText("Friend code"), 18, engine::Size(240, 30))) {
         title->setPosition(engine::Vec2(mid, kTitleY));
         m_bodySprite->addChild(title);
     }
     const std::string own = DDFacebook::getFriendCode();
-    m_ownCodeLabel =
-        label(own.empty() ? text("Connect your account first to get your friend code.")
-                          : MXScreenTexts::fillTexts(text("Your code: %s"), {displayCode(own)}),
-              14, engine::Size(290, 36));
+    m_ownCodeLabel = label(
+        own.empty() ? localText("Connect your account first to get your friend code.")
+                    : MXScreenTexts::fillTexts(localText("Your code: %s"), {displayCode(own)}),
+        14, engine::Size(290, 36));
     m_entryLabel = label(displayCode(""), 22, engine::Size(240, 30));
     m_statusLabel = label("", 12, engine::Size(290, 30));
     if (m_ownCodeLabel == nullptr || m_entryLabel == nullptr || m_statusLabel == nullptr) {
@@ -158,7 +158,7 @@ bool MXFriendCodeDlg::init() {
     }
     m_addButton->setScale(kAddScale);
     m_addButton->setPosition(engine::Vec2(mid, kAddY));
-    if (engine::Label* caption = engine::Label::create(text("Add friend"), kFont, 19)) {
+    if (engine::Label* caption = engine::Label::create(localText("Add friend"), kFont, 19)) {
         const engine::Size size = m_addButton->getContentSize();
         caption->setPosition(engine::Vec2(size.width / 2, size.height / 2));
         m_addButton->addChild(caption, 1);
@@ -219,7 +219,7 @@ void MXFriendCodeDlg::clickAdd(engine::Ref*) {
         return;
     }
     m_waiting = true;
-    m_statusLabel->setString(text("Please wait a moment..."));
+    m_statusLabel->setString(localText("Please wait a moment..."));
     updateEntry();
     DDFacebook::addFriendByCode(m_typed, this);
 }
@@ -232,15 +232,15 @@ void MXFriendCodeDlg::clickClose(engine::Ref*) {
 void MXFriendCodeDlg::fbAddFriendDidFinish(bool mutual, const std::string& name) {
     m_waiting = false;
     m_typed.clear();
-    m_statusLabel->setString(
-        MXScreenTexts::fillTexts(text(mutual ? "You and %s are friends now."
-                                             : "%s will be your friend after adding your code."),
-                                 {name}));
+    m_statusLabel->setString(MXScreenTexts::fillTexts(
+        localText(mutual ? "You and %s are friends now."
+                         : "%s will be your friend after adding your code."),
+        {name}));
     updateEntry();
 }
 
 void MXFriendCodeDlg::fbAddFriendDidFailed(const std::string&) {
     m_waiting = false;
-    m_statusLabel->setString(text("Adding the friend failed, please check the code."));
+    m_statusLabel->setString(localText("Adding the friend failed, please check the code."));
     updateEntry();
 }

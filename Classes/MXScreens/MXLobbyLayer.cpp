@@ -63,7 +63,7 @@ constexpr float kLightInterval = 0.5f;     // s
 constexpr float kCountdownInterval = 1.0f; // s
 constexpr float kFriendCodeFontSize = 11;
 
-std::string text(const std::string& key) {
+std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
@@ -240,7 +240,7 @@ bool MXLobbyLayer::init() {
 
     // Social caption
     const engine::Size fbSize = m_facebookItem->getContentSize();
-    m_facebookLabel = engine::Label::create(text("Facebook"), kFont, 12);
+    m_facebookLabel = engine::Label::create(localText("Facebook"), kFont, 12);
     if (m_facebookLabel != nullptr) {
         m_facebookLabel->setPosition(
             engine::Vec2(fbSize.width / 2 + kFacebookCaptionShift, fbSize.height / 2));
@@ -287,7 +287,7 @@ bool MXLobbyLayer::init() {
     // Friend codes: a small link under the social button, shown where the host supports them.
     if (DDFacebook::supportsFriendCodes()) {
         if (engine::Label* code =
-                engine::Label::create(text("Friend code"), kFont, kFriendCodeFontSize)) {
+                engine::Label::create(localText("Friend code"), kFont, kFriendCodeFontSize)) {
             engine::MenuItemLabel* item = engine::MenuItemLabel::create(
                 code, this, engine::menu_selector(&MXLobbyLayer::clickFriendCode));
             if (item != nullptr) {
@@ -330,7 +330,7 @@ void MXLobbyLayer::switchToMessageMode() {
     m_facebookItem->setSelectedImage(engine::Sprite::create(localFile("lobby/message2.png")));
     m_facebookItem->setDisabledImage(engine::Sprite::create(localFile("lobby/message4.png")));
     if (m_facebookLabel != nullptr) {
-        m_facebookLabel->setString(text("Message"));
+        m_facebookLabel->setString(localText("Message"));
     }
     const std::string nick = settings()->getStringForKey(kFacebookNickKey, "");
     if (!nick.empty() && m_nickLabel != nullptr) {
@@ -419,7 +419,7 @@ void MXLobbyLayer::clickFacebook(engine::Ref*) {
         }
         return;
     }
-    MXUtility::showActivity(true, text("Please wait a moment..."));
+    MXUtility::showActivity(true, localText("Please wait a moment..."));
     DDFacebook::login(this);
 }
 
@@ -427,7 +427,7 @@ void MXLobbyLayer::updateLifeCountDown(float) {
     const int seconds = BKDataShare::shareData()->getLastTimeOfLifeCountdown();
     const BKDataGame* game = BKDataGame::shareGame();
     m_countdownLabel->setString(game->lives < BKDefaults::fullLives ? formatlastTime(seconds)
-                                                                    : text("Full"));
+                                                                    : localText("Full"));
     m_livesLabel->setString(livesText());
 }
 
@@ -552,8 +552,8 @@ void MXLobbyLayer::fbGetFriendsDidFailed(const std::string&) {
 void MXLobbyLayer::fbLoginDidFailedUI(float) {
     MXUtility::hideActivity();
     SHUI::SHDialogQueue::shareQueue()->insertDialog(
-        BKDialog::create(text("Tips"),
-                         text("Error occurs while facebook's authorization, please retry."),
+        BKDialog::create(localText("Tips"),
+                         localText("Error occurs while facebook's authorization, please retry."),
                          kBKDialogMaskClose, nullptr, false),
         0);
 }

@@ -37,7 +37,7 @@ constexpr const char* kAskMessage = "I'm out of lives, could you please send me 
 constexpr const char* kSendFailed = "Send request failed, please retry.";
 constexpr const char* kLoginFailed = "Error occurs while facebook's authorization, please retry.";
 
-std::string text(const std::string& key) {
+std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
@@ -47,7 +47,7 @@ std::string localFile(const char* path) {
 
 /// Fills a count into a localised text written with "%u".
 std::string withCount(const std::string& key, unsigned count) {
-    std::string format = text(key);
+    std::string format = localText(key);
     for (std::size_t at = format.find("%u"); at != std::string::npos; at = format.find("%u", at)) {
         format[at + 1] = 'd';
     }
@@ -85,7 +85,7 @@ MXNoMoreLifeDlg::~MXNoMoreLifeDlg() {
 
 std::string MXNoMoreLifeDlg::countdownText(int seconds) {
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s  %s", text("Next Life").c_str(),
+    std::snprintf(buffer, sizeof buffer, "%s  %s", localText("Next Life").c_str(),
                   MXLobbyLayer::formatlastTime(seconds).c_str());
     return buffer;
 }
@@ -121,7 +121,7 @@ bool MXNoMoreLifeDlg::init() {
     const std::string invitation =
         m_weixinMode ? withCount("Share Velorak to your WeChat Moments to get %u extra life!",
                                  BKDefaults::weixinPlusLives)
-                     : text("Ask your friends to send you lives!");
+                     : localText("Ask your friends to send you lives!");
     m_textLabel =
         engine::Label::create(invitation, kFont, 16, engine::Size(290, 60),
                               engine::TextHAlignment::Center, engine::TextVAlignment::Center);
@@ -166,9 +166,10 @@ bool MXNoMoreLifeDlg::init() {
         icon->setPosition(engine::Vec2(w - 120, h - 90));
         addChild(icon, 2);
     }
-    if (engine::Label* caption = engine::Label::create(
-            text(m_weixinMode ? "分享到微信" : "Ask friends"), kFont, 15, engine::Size(200, 50),
-            engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
+    if (engine::Label* caption =
+            engine::Label::create(localText(m_weixinMode ? "分享到微信" : "Ask friends"), kFont, 15,
+                                  engine::Size(200, 50), engine::TextHAlignment::Center,
+                                  engine::TextVAlignment::Center)) {
         caption->setPosition(engine::Vec2(w - 67, h - 90));
         addChild(caption, 2);
     }
@@ -210,15 +211,15 @@ void MXNoMoreLifeDlg::updateLifeCountDown(float) {
 
 void MXNoMoreLifeDlg::OnConnect(engine::Ref*) {
     if (m_weixinMode) {
-        DDWeixin::shareAppLink(this, text("Velorak"),
-                               text("Velorak is awesome, do you want to try it now?"),
+        DDWeixin::shareAppLink(this, localText("Velorak"),
+                               localText("Velorak is awesome, do you want to try it now?"),
                                velorak::settings::kStorePageUrl, DDWeixin::kSceneTimeline);
         return;
     }
-    MXUtility::showActivity(true, text("Please wait a moment..."));
+    MXUtility::showActivity(true, localText("Please wait a moment..."));
     if (DDFacebook::isSessionOpen() &&
         engine::UserDefault::sharedUserDefault()->getBoolForKey(kFriendListKey, false)) {
-        DDFacebook::sendRequest("", "", "", text(kAskMessage), "", this);
+        DDFacebook::sendRequest("", "", "", localText(kAskMessage), "", this);
     } else {
         DDFacebook::login(this);
     }
@@ -273,7 +274,7 @@ void MXNoMoreLifeDlg::uploadFacebookDidFinish(const BKDataRcvBindFacebook& recor
 void MXNoMoreLifeDlg::ChangeShareUI(float) {
     engine::NotificationCenter::getInstance()->postNotification("NOTIFICATION_FACEBOOK_LOGGEDIN");
     BKDataShare::shareData()->StartLifeSchedule();
-    DDFacebook::sendRequest("", "", "", text(kAskMessage), "", this);
+    DDFacebook::sendRequest("", "", "", localText(kAskMessage), "", this);
 }
 
 void MXNoMoreLifeDlg::fbLoginDidFailed(const std::string&) {
@@ -322,15 +323,17 @@ void MXNoMoreLifeDlg::showNoFriendDialog(float) {
 }
 
 void MXNoMoreLifeDlg::showSentDialog(float) {
-    insertDialog(text("Tips"), text("Request has been sent"), kBKDialogMaskOK, false);
+    insertDialog(localText("Tips"), localText("Request has been sent"), kBKDialogMaskOK, false);
 }
 
 void MXNoMoreLifeDlg::showSendErrorDialog(float) {
-    insertDialog(text("Tips"), text(kSendFailed), kBKDialogMaskOK | kBKDialogMaskClose, true);
+    insertDialog(localText("Tips"), localText(kSendFailed), kBKDialogMaskOK | kBKDialogMaskClose,
+                 true);
 }
 
 void MXNoMoreLifeDlg::showLoginErrorDialog(float) {
-    insertDialog(text("Tips"), text(kLoginFailed), kBKDialogMaskOK | kBKDialogMaskClose, true);
+    insertDialog(localText("Tips"), localText(kLoginFailed), kBKDialogMaskOK | kBKDialogMaskClose,
+                 true);
 }
 
 void MXNoMoreLifeDlg::dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, int button) {
@@ -345,7 +348,7 @@ void MXNoMoreLifeDlg::dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, int 
 void MXNoMoreLifeDlg::shareAppLinkDidFinished(int errorCode, const std::string& message) {
     m_weixinCode = errorCode;
     if (errorCode != 0) {
-        m_weixinMessage = message.empty() ? text(kSendFailed) : message;
+        m_weixinMessage = message.empty() ? localText(kSendFailed) : message;
     }
     scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::shareAppLinkDidFinishedUI), 0);
 }
@@ -353,17 +356,18 @@ void MXNoMoreLifeDlg::shareAppLinkDidFinished(int errorCode, const std::string& 
 void MXNoMoreLifeDlg::shareAppLinkDidFinishedUI(float) {
     if (m_weixinCode != 0) {
         if (!m_weixinMessage.empty()) {
-            MXUtility::alert(text("Tips"), m_weixinMessage, kBKDialogMaskOK, nullptr, 0, false);
+            MXUtility::alert(localText("Tips"), m_weixinMessage, kBKDialogMaskOK, nullptr, 0,
+                             false);
         }
         return;
     }
     if (BKDataGame::shareGame()->lives < BKDefaults::fullLives) {
         BKDataShare::shareData()->lifeIncrease(BKDefaults::weixinPlusLives);
-        MXUtility::alert(text("Tips"),
+        MXUtility::alert(localText("Tips"),
                          withCount("You have got %u lives", BKDefaults::weixinPlusLives),
                          kBKDialogMaskOK, nullptr, 0, false);
     } else {
-        MXUtility::alert(text("Tips"), text("Request has been sent"), kBKDialogMaskOK, nullptr, 0,
-                         false);
+        MXUtility::alert(localText("Tips"), localText("Request has been sent"), kBKDialogMaskOK,
+                         nullptr, 0, false);
     }
 }

@@ -32,7 +32,7 @@ constexpr float kLevelLabelSize = 15;
 constexpr engine::Size kLevelBox{160, 30};
 constexpr float kLevelLabelLeft = 36;
 
-std::string text(const std::string& key) {
+std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
@@ -78,7 +78,7 @@ bool MXRankDlg::initWithLevel(int sceneIndex, int levelIndex, MXShopLayerDelegat
     const engine::Size body = m_bodySprite->getContentSize();
 
     if (engine::Label* title =
-            engine::Label::create(text("ranking list"), kFont, kTitleFontSize, kTitleBox,
+            engine::Label::create(localText("ranking list"), kFont, kTitleFontSize, kTitleBox,
                                   engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
         title->setPosition(engine::Vec2(body.width / 2, body.height - kTitleDrop));
         m_bodySprite->addChild(title, 2);
@@ -94,7 +94,7 @@ bool MXRankDlg::initWithLevel(int sceneIndex, int levelIndex, MXShopLayerDelegat
         }
     }
     if (engine::Label* level = engine::Label::create(
-            text("Level") + " " + MXUtility::getStageLevelTitle(sceneIndex, levelIndex), kFont,
+            localText("Level") + " " + MXUtility::getStageLevelTitle(sceneIndex, levelIndex), kFont,
             kLevelLabelSize, kLevelBox, engine::TextHAlignment::Left,
             engine::TextVAlignment::Center)) {
         level->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -109,8 +109,8 @@ bool MXRankDlg::initWithLevel(int sceneIndex, int levelIndex, MXShopLayerDelegat
     if (start == nullptr || back == nullptr) {
         return false;
     }
-    addCaption(start, text("Start"), kStartCaptionSize);
-    addCaption(back, text("Back"), kButtonCaptionSize);
+    addCaption(start, localText("Start"), kStartCaptionSize);
+    addCaption(back, localText("Back"), kButtonCaptionSize);
     start->setPosition(kStartAt);
     back->setPosition(kBackAt);
     engine::Menu* menu = engine::Menu::createWithArray({start, back});

@@ -32,14 +32,14 @@ constexpr float kFramesPerSecond = 60;
 constexpr engine::Vec2 kInviteIconAt{60, 18};
 constexpr float kInviteIconScale = 1.2f;
 
-std::string text(const std::string& key) {
+std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
 std::string secondsText(float seconds) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f%s", static_cast<double>(seconds),
-                  text("(sec)").c_str());
+                  localText("(sec)").c_str());
     return buffer;
 }
 
@@ -140,7 +140,7 @@ MXRankLayer::RowTexts MXRankLayer::rowTexts(unsigned row) const {
     RowTexts texts;
     const unsigned n = static_cast<unsigned>(m_ranking.ranks.size());
     if (row == 0) {
-        texts.name = text("Me");
+        texts.name = localText("Me");
         const int best = MXInfo::getBestTimeOfLevel(m_sceneIndex, m_levelIndex);
         const std::string stored = best >= kNoTimeFrames
                                        ? "---"
@@ -183,9 +183,9 @@ engine::TableViewCell* MXRankLayer::tableCellAtIndex(engine::TableView* table, u
     if (moreRow || inviteRow) {
         MXLoadMoreCell*& cell = moreRow ? m_loadMoreCell : m_inviteCell;
         if (cell == nullptr) {
-            cell = moreRow ? MXLoadMoreCell::create(text("More"), "shop/yq_1.png", "shop/yq_2.png",
-                                                    kMoreRow)
-                           : MXLoadMoreCell::create(text("Invite friends"), "shop/yq_1.png",
+            cell = moreRow ? MXLoadMoreCell::create(localText("More"), "shop/yq_1.png",
+                                                    "shop/yq_2.png", kMoreRow)
+                           : MXLoadMoreCell::create(localText("Invite friends"), "shop/yq_1.png",
                                                     "shop/yq_2.png", kInviteRow);
             if (cell == nullptr) {
                 return engine::TableViewCell::create();
@@ -312,13 +312,13 @@ void MXRankLayer::loadMore(MXLoadMoreCell* cell) {
 }
 
 void MXRankLayer::invite() {
-    MXUtility::showActivity(true, text("Please wait a moment..."));
+    MXUtility::showActivity(true, localText("Please wait a moment..."));
     if (!DDFacebook::isSessionOpen() ||
         !engine::UserDefault::sharedUserDefault()->getBoolForKey(kFriendListKey, false)) {
         DDFacebook::login(this);
     } else {
-        DDFacebook::sendRequest("", "", "", text("Velorak is awesome, do you want to try it now?"),
-                                "", this);
+        DDFacebook::sendRequest(
+            "", "", "", localText("Velorak is awesome, do you want to try it now?"), "", this);
     }
 }
 
@@ -355,8 +355,8 @@ void MXRankLayer::uploadFacebookDidFinish(const BKDataRcvBindFacebook& record, B
 
 void MXRankLayer::SendUI(float) {
     engine::NotificationCenter::getInstance()->postNotification(kFacebookLoggedInNotification);
-    DDFacebook::sendRequest("", "", "", text("Velorak is awesome, do you want to try it now?"), "",
-                            this);
+    DDFacebook::sendRequest("", "", "", localText("Velorak is awesome, do you want to try it now?"),
+                            "", this);
 }
 
 void MXRankLayer::fbSendRequstDidFinish(const std::string&) {
@@ -366,8 +366,8 @@ void MXRankLayer::fbSendRequstDidFinish(const std::string&) {
 void MXRankLayer::fbSendRequstDidFinishUI(float) {
     MXUtility::hideActivity();
     SHUI::SHDialogQueue::shareQueue()->insertDialog(
-        BKDialog::create(text("Tips"), text("Request has been sent"), kBKDialogMaskOK, nullptr,
-                         false),
+        BKDialog::create(localText("Tips"), localText("Request has been sent"), kBKDialogMaskOK,
+                         nullptr, false),
         0);
 }
 
@@ -386,7 +386,7 @@ void MXRankLayer::fbSendRequstDidFailed(const std::string&) {
 void MXRankLayer::ErrorDlg(float) {
     MXUtility::hideActivity();
     BKDialog* dialog = BKDialog::create(
-        text("Tips"), text("Error occurs while facebook's authorization, please retry."),
+        localText("Tips"), localText("Error occurs while facebook's authorization, please retry."),
         kBKDialogMaskOK | kBKDialogMaskClose, this, false);
     m_errorDialog = dialog;
     SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);

@@ -59,12 +59,12 @@ constexpr std::uint8_t kOtherLight = 128;
 constexpr float kIndicatorY = 14;
 constexpr float kIndicatorSpace = 5;
 
-std::string text(const std::string& key) {
+std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
 engine::Label* caption(const std::string& key, float size, engine::Size box) {
-    return engine::Label::create(text(key), kFont, size, box, engine::TextHAlignment::Center,
+    return engine::Label::create(localText(key), kFont, size, box, engine::TextHAlignment::Center,
                                  engine::TextVAlignment::Center);
 }
 
@@ -137,13 +137,14 @@ bool MXShopLayer::initWithLevel(int sceneIndex, int levelIndex, int mode, int ta
     }
     m_bikesTab->setPosition(engine::Vec2(kBikesTabX + base, kTabY));
     m_ridersTab->setPosition(engine::Vec2(kRidersTabX + base, kTabY));
-    for (auto [item, key] :
-         {std::pair{m_bikesTab, "Bikes"}, std::pair{m_ridersTab, "Characters"}}) {
-        if (engine::Label* label = caption(key, kCaptionFontSize, kCaptionBox)) {
-            const engine::Size size = item->getContentSize();
-            label->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-            item->addChild(label, 3);
-        }
+    const engine::Size tabSize = m_bikesTab->getContentSize();
+    if (engine::Label* label = caption("Bikes", kCaptionFontSize, kCaptionBox)) {
+        label->setPosition(engine::Vec2(tabSize.width / 2, tabSize.height / 2));
+        m_bikesTab->addChild(label, 3);
+    }
+    if (engine::Label* label = caption("Characters", kCaptionFontSize, kCaptionBox)) {
+        label->setPosition(engine::Vec2(tabSize.width / 2, tabSize.height / 2));
+        m_ridersTab->addChild(label, 3);
     }
 
     for (const BKDataMoto& moto : BKDataShare::shareData()->getMotos()) {
@@ -319,13 +320,13 @@ SHUI::SHScrollPage* MXShopLayer::getBikesPage() {
                 page->addChild(picture, 1);
             }
             if (engine::Label* name = engine::Label::create(
-                    text(moto->name), kFont, kEntryFontSize, kNameBox,
-                    engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
+                    moto->name, kFont, kEntryFontSize, kNameBox, engine::TextHAlignment::Center,
+                    engine::TextVAlignment::Center)) {
                 name->setPosition(engine::Vec2(x, c + kBikeNameRise));
                 page->addChild(name, 1);
             }
             if (engine::Label* description = engine::Label::create(
-                    text(moto->description), kFont, kEntryFontSize, kDescriptionBox,
+                    moto->description, kFont, kEntryFontSize, kDescriptionBox,
                     engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
                 description->setPosition(engine::Vec2(x, c - kBikeTextDrop));
                 page->addChild(description, 1);

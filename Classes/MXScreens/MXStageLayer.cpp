@@ -29,6 +29,11 @@ constexpr float kNumberDrop = 6;             // the scene number sits this far b
 constexpr float kProgressY = 50;             // completed-levels label on the button
 constexpr engine::Vec2 kPictureOffset{1, 2}; // scene picture from the button's centre
 
+constexpr const char* kOpenScenePictures[kCNSceneAmount] = {
+    "lobby/cj_slt_0.png", "lobby/cj_slt_1.png", "lobby/cj_slt_2.png", "lobby/cj_slt_3.png"};
+constexpr const char* kClosedScenePictures[kCNSceneAmount] = {
+    "lobby/cj_slt_0_1.png", "lobby/cj_slt_1_1.png", "lobby/cj_slt_2_1.png", "lobby/cj_slt_3_1.png"};
+
 std::string localFile(const char* path) {
     return SHLanguages::curLanguages()->valueForFile(path);
 }
@@ -116,13 +121,10 @@ void MXStageLayer::addScrollPage() {
             }
             button->setUserObject(engine::RefValue::createWithInt(i));
             const engine::Size b = button->getContentSize();
-            char picture[40];
-            if (!isScene) {
-                std::snprintf(picture, sizeof picture, "lobby/cj_slt_4.png");
-            } else {
-                std::snprintf(picture, sizeof picture,
-                              open ? "lobby/cj_slt_%d.png" : "lobby/cj_slt_%d_1.png", i);
-            }
+            const char* picture = !isScene ? "lobby/cj_slt_4.png"
+                                  : open   ? kOpenScenePictures[i]
+                                           : kClosedScenePictures[i];
+
             if (engine::Sprite* scenePicture = engine::Sprite::create(picture)) {
                 scenePicture->setPosition(engine::Vec2(b.width / 2, b.height / 2) + kPictureOffset);
                 button->addChild(scenePicture);
