@@ -3,7 +3,7 @@
 #include "BKDataShare.h"
 #include "BKDialog.h"
 #include "DDApplication.h"
-#include "MXRaceLauncher.h"
+#include "MXLobbyLayer.h"
 #include "MXUtility.h"
 #include "SHBgLayer.h"
 #include "SHLanguages.h"
@@ -141,6 +141,5 @@ void MXFirstLayer::openLobby() {
 }
 
 engine::Scene* MXFirstLayer::lobbyScene() {
-    // Until the lobby is in the game, the first level's race stands in for it.
-    return MXRaceLauncher::scene(MXLaunchRace{});
+    return MXLobbyLayer::scene();
 }
