@@ -1,5 +1,6 @@
 #include "engine/FrameChangeFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -58,6 +59,72 @@ bool FrameChangeFilter::sameCommand(const Command& a, const Command& b) {
            a.scissor == b.scissor && a.first == b.first && a.count == b.count;
 }
 
+bool FrameChangeFilter::sameQuad(const Quad& next, const Quad& shown, Size screen) const {
+    const Vertex* p = &next.bl;
+    const Vertex* q = &shown.bl;
+    bool within = true;
+    for (int k = 0; k < 4; ++k) {
+        if (!(p[k].color == q[k].color) || !(p[k].texCoords == q[k].texCoords)) {
+            return false;
+        }
+        within = within && sameVertex(p[k], q[k]);
+    }
+    if (within || m_positionTolerance <= 0) {
+        return within;
+    }
+    // A sprite's quad is a parallelogram, so how far its points moved is an affine function of
+    // where they were: d(x) = d(bl) + M (x - bl). Only its largest value over the part of the
+    // quad on the screen matters; a layer thousands of points wide whose far corner moves by a
+    // float's last bits has not moved where it shows.
+    const Vec2 e1 = shown.br.position - shown.bl.position;
+    const Vec2 e2 = shown.tl.position - shown.bl.position;
+    const Vec2 d0 = next.bl.position - shown.bl.position;
+    const Vec2 d1 = next.br.position - shown.br.position - d0;
+    const Vec2 d2 = next.tl.position - shown.tl.position - d0;
+    const Vec2 d3 = next.tr.position - shown.tr.position - d0;
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    const Vec2 corner = shown.bl.position + e1 + e2 - shown.tr.position;
+    const float size =
+        std::max({std::fabs(e1.x), std::fabs(e1.y), std::fabs(e2.x), std::fabs(e2.y)});
+    constexpr float kShapeSlack = 1e-4f; // of the quad's size: float rounding, not a shape
+    if (!(std::fabs(det) > 0) || std::fabs(corner.x) > kShapeSlack * size ||
+        std::fabs(corner.y) > kShapeSlack * size ||
+        std::fabs(d3.x - d1.x - d2.x) > m_positionTolerance ||
+        std::fabs(d3.y - d1.y - d2.y) > m_positionTolerance) {
+        return false;
+    }
+    // M = [d1 d2] · [e1 e2]⁻¹
+    const float m00 = (d1.x * e2.y - d2.x * e1.y) / det;
+    const float m01 = (d2.x * e1.x - d1.x * e2.x) / det;
+    const float m10 = (d1.y * e2.y - d2.y * e1.y) / det;
+    const float m11 = (d2.y * e1.x - d1.y * e2.x) / det;
+    // Over the quad's bounds cut to the screen; an affine function peaks at a corner.
+    float x0 = std::min(
+        {shown.bl.position.x, shown.br.position.x, shown.tl.position.x, shown.tr.position.x});
+    float x1 = std::max(
+        {shown.bl.position.x, shown.br.position.x, shown.tl.position.x, shown.tr.position.x});
+    float y0 = std::min(
+        {shown.bl.position.y, shown.br.position.y, shown.tl.position.y, shown.tr.position.y});
+    float y1 = std::max(
+        {shown.bl.position.y, shown.br.position.y, shown.tl.position.y, shown.tr.position.y});
+    x0 = std::max(x0, 0.0f);
+    y0 = std::max(y0, 0.0f);
+    x1 = std::min(x1, screen.width);
+    y1 = std::min(y1, screen.height);
+    if (!(x0 <= x1 && y0 <= y1)) {
+        return false; // off the screen now is for the caller's screen cut to decide
+    }
+    for (const Vec2 c : {Vec2(x0, y0), Vec2(x1, y0), Vec2(x0, y1), Vec2(x1, y1)}) {
+        const Vec2 r = c - shown.bl.position;
+        const float dx = d0.x + m00 * r.x + m01 * r.y;
+        const float dy = d0.y + m10 * r.x + m11 * r.y;
+        if (!(std::fabs(dx) <= m_positionTolerance && std::fabs(dy) <= m_positionTolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FrameChangeFilter::sameVertex(const Vertex& a, const Vertex& b) const {
     // Written so that a NaN anywhere counts as a change.
     return a.color == b.color && a.texCoords == b.texCoords &&
@@ -65,37 +132,90 @@ bool FrameChangeFilter::sameVertex(const Vertex& a, const Vertex& b) const {
            std::fabs(a.position.y - b.position.y) <= m_positionTolerance;
 }
 
-bool FrameChangeFilter::sameFrame(const Frame& a, const Frame& b) const {
-    if (!(a.designSize == b.designSize) || !(a.clear == b.clear) ||
-        a.commands.size() != b.commands.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.commands.size(); ++i) {
-        if (!sameCommand(a.commands[i], b.commands[i])) {
+namespace {
+
+// Grows the bounds [x0, y0, x1, y1] by vertices' positions; false for a position that is not a
+// number, which leaves no area to speak of.
+bool extend(float bounds[4], const Vertex* vertices, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vec2 p = vertices[i].position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
             return false;
         }
-    }
-    if (a.quads.size() != b.quads.size() || a.stripVertices.size() != b.stripVertices.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.quads.size(); ++i) {
-        const Quad& p = a.quads[i];
-        const Quad& q = b.quads[i];
-        if (!sameVertex(p.bl, q.bl) || !sameVertex(p.br, q.br) || !sameVertex(p.tl, q.tl) ||
-            !sameVertex(p.tr, q.tr)) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < a.stripVertices.size(); ++i) {
-        if (!sameVertex(a.stripVertices[i], b.stripVertices[i])) {
-            return false;
-        }
+        bounds[0] = std::min(bounds[0], p.x);
+        bounds[1] = std::min(bounds[1], p.y);
+        bounds[2] = std::max(bounds[2], p.x);
+        bounds[3] = std::max(bounds[3], p.y);
     }
     return true;
 }
 
-void FrameChangeFilter::replay(const Frame& frame) {
-    m_target.beginFrame(frame.designSize, frame.clear);
+} // namespace
+
+FrameChangeFilter::Change FrameChangeFilter::compare(const Frame& next, const Frame& shown,
+                                                     Rect& area) const {
+    if (!(next.designSize == shown.designSize) || !(next.clear == shown.clear) ||
+        next.commands.size() != shown.commands.size()) {
+        return Change::Whole;
+    }
+    for (std::size_t i = 0; i < next.commands.size(); ++i) {
+        if (!sameCommand(next.commands[i], shown.commands[i])) {
+            return Change::Whole;
+        }
+    }
+    // Same commands, so the same numbers of quads and strip vertices: compare them one by one.
+    float bounds[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t i = 0; i < next.quads.size(); ++i) {
+        const Quad& p = next.quads[i];
+        const Quad& q = shown.quads[i];
+        if (!sameQuad(p, q, next.designSize)) {
+            if (!extend(bounds, &p.bl, 1) || !extend(bounds, &p.br, 1) ||
+                !extend(bounds, &p.tl, 1) || !extend(bounds, &p.tr, 1) ||
+                !extend(bounds, &q.bl, 1) || !extend(bounds, &q.br, 1) ||
+                !extend(bounds, &q.tl, 1) || !extend(bounds, &q.tr, 1)) {
+                return Change::Whole;
+            }
+        }
+    }
+    for (const Command& command : next.commands) {
+        if (command.kind != Kind::Strip) {
+            continue;
+        }
+        const Vertex* p = next.stripVertices.data() + command.first;
+        const Vertex* q = shown.stripVertices.data() + command.first;
+        bool same = true;
+        for (std::size_t i = 0; same && i < command.count; ++i) {
+            same = sameVertex(p[i], q[i]);
+        }
+        if (!same && (!extend(bounds, p, command.count) || !extend(bounds, q, command.count))) {
+            return Change::Whole;
+        }
+    }
+    // Only what falls on the screen counts: geometry beyond its edges (a flag far down the
+    // level) changes nothing that shows.
+    bounds[0] = std::max(bounds[0], 0.0f);
+    bounds[1] = std::max(bounds[1], 0.0f);
+    bounds[2] = std::min(bounds[2], next.designSize.width);
+    bounds[3] = std::min(bounds[3], next.designSize.height);
+    if (bounds[0] > bounds[2] || bounds[1] > bounds[3]) {
+        return Change::None;
+    }
+    area = Rect(bounds[0], bounds[1], bounds[2] - bounds[0], bounds[3] - bounds[1]);
+    // Redrawing most of the screen in part saves little over drawing it whole.
+    constexpr float kLargestPartOfScreen = 0.5f;
+    const float screenArea = next.designSize.width * next.designSize.height;
+    if (area.size.width * area.size.height > kLargestPartOfScreen * screenArea) {
+        return Change::Whole;
+    }
+    return Change::Part;
+}
+
+void FrameChangeFilter::replay(const Frame& frame, const Rect* changed) {
+    if (changed != nullptr) {
+        m_target.beginPartialFrame(frame.designSize, frame.clear, *changed);
+    } else {
+        m_target.beginFrame(frame.designSize, frame.clear);
+    }
     for (const Command& command : frame.commands) {
         switch (command.kind) {
         case Kind::Quads:
@@ -120,11 +240,40 @@ void FrameChangeFilter::replay(const Frame& frame) {
 }
 
 void FrameChangeFilter::endFrame() {
-    m_lastFrameChanged = m_invalid || !sameFrame(m_frame, m_shown);
-    if (m_lastFrameChanged) {
-        replay(m_frame);
+    Rect area;
+    const Change change = m_invalid ? Change::Whole : compare(m_frame, m_shown, area);
+    m_lastFrameChanged = change != Change::None;
+    if (change == Change::Part) {
+        replay(m_frame, &area);
+        adoptChanges(m_frame, m_shown);
+    } else if (change == Change::Whole) {
+        replay(m_frame, nullptr);
         std::swap(m_frame, m_shown);
         m_invalid = false;
+    }
+}
+
+void FrameChangeFilter::adoptChanges(const Frame& next, Frame& shown) const {
+    for (std::size_t i = 0; i < next.quads.size(); ++i) {
+        const Quad& p = next.quads[i];
+        Quad& q = shown.quads[i];
+        if (!sameQuad(p, q, next.designSize)) {
+            q = p;
+        }
+    }
+    for (const Command& command : next.commands) {
+        if (command.kind != Kind::Strip) {
+            continue;
+        }
+        const Vertex* p = next.stripVertices.data() + command.first;
+        Vertex* q = shown.stripVertices.data() + command.first;
+        bool same = true;
+        for (std::size_t i = 0; same && i < command.count; ++i) {
+            same = sameVertex(p[i], q[i]);
+        }
+        if (!same) {
+            std::copy(p, p + command.count, q);
+        }
     }
 }
 

@@ -22,6 +22,11 @@ namespace engine {
 /// redraw whenever it has moved by the tolerance since the frame on the screen, so what is shown
 /// is never further than that from what was submitted.
 ///
+/// A frame that submits the same commands as the shown one and differs only in some of their
+/// vertices goes to the target as a partial frame (`beginPartialFrame`) over the area those
+/// vertices cover on the screen, before and after, so a renderer that keeps its picture redraws
+/// only there; when that area is more than half the screen, the frame goes whole.
+///
 /// Whatever the screen shows can also change without the scene changing (a resized, exposed or
 /// restored window, a lost context): call `invalidate`, and the next frame is passed on.
 class FrameChangeFilter : public Renderer {
@@ -43,7 +48,7 @@ public:
     void invalidateDeviceObjects() override;
     bool drawsPixels() const override { return m_target.drawsPixels(); }
 
-    /// True when the last ended frame went to the target.
+    /// True when the last ended frame went to the target (whole or in part).
     bool lastFrameChanged() const { return m_lastFrameChanged; }
     /// Makes the next frame go to the target whatever it holds.
     void invalidate() { m_invalid = true; }
@@ -71,12 +76,21 @@ private:
         std::vector<Vertex> stripVertices;
     };
 
+    enum class Change : std::uint8_t { None, Part, Whole };
+
     static bool sameCommand(const Command& a, const Command& b);
     bool sameVertex(const Vertex& a, const Vertex& b) const;
-    bool sameFrame(const Frame& a, const Frame& b) const;
+    /// Same colours and texture coordinates, and no point of the quad that is on a screen of
+    /// `screen` design units has moved by more than the tolerance.
+    bool sameQuad(const Quad& next, const Quad& shown, Size screen) const;
+    /// How `next` differs from `shown`; for a part, `area` is where (design units).
+    Change compare(const Frame& next, const Frame& shown, Rect& area) const;
     void addDraw(Kind kind, Texture2D* texture, std::size_t first, std::size_t count,
                  BlendFunc blend);
-    void replay(const Frame& frame);
+    void replay(const Frame& frame, const Rect* changed);
+    /// After a partial frame: the shown frame takes the quads and strips that changed, and keeps
+    /// the rest as the screen still shows them (so drift within the tolerance stays bounded).
+    void adoptChanges(const Frame& next, Frame& shown) const;
 
     Renderer& m_target;
     Frame m_frame; // being submitted

@@ -42,6 +42,13 @@ public:
     /// Starts a frame: `designSize` is the visible area in design units (origin bottom-left),
     /// `clear` the background colour.
     virtual void beginFrame(Size designSize, Color4F clear) = 0;
+    /// Starts a frame of which only `changed` (design units) differs from the last finished
+    /// frame: a renderer that keeps its last picture may clear and draw only there. Everything is
+    /// still submitted in full. The default draws the whole frame.
+    virtual void beginPartialFrame(Size designSize, Color4F clear, const Rect& changed) {
+        (void)changed;
+        beginFrame(designSize, clear);
+    }
     /// Quads of one texture (nullptr: untextured, colour only) with one blend function.
     virtual void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
                            BlendFunc blend) = 0;

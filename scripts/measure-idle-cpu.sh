@@ -3,14 +3,16 @@
 # starts a private X server (Xvfb), opens the game in it, lets it settle, and reports the CPU
 # time the process used over a measuring window as a share of one core.
 #
-#   scripts/measure-idle-cpu.sh [PROGRAM] [SECONDS]
+#   scripts/measure-idle-cpu.sh [PROGRAM] [SECONDS] [GAME OPTIONS...]
 #
-# PROGRAM defaults to build/host/desktop/velorak, SECONDS to 10. The game's stored data goes to a
+# PROGRAM defaults to build/host/desktop/velorak, SECONDS to 10; GAME OPTIONS (for example
+# --race 1 3) choose another screen than the first level's. The game's stored data goes to a
 # fresh temporary directory, so the player's own progress is never touched.
 set -euo pipefail
 
 program=${1:-build/host/desktop/velorak}
 seconds=${2:-10}
+shift $(($# < 2 ? $# : 2))
 settle=3
 
 if ! command -v Xvfb >/dev/null; then
@@ -48,7 +50,7 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 
-DISPLAY=$display SDL_AUDIODRIVER=dummy "$program" --data "$data" >/dev/null 2>&1 &
+DISPLAY=$display SDL_AUDIODRIVER=dummy "$program" --data "$data" "$@" >/dev/null 2>&1 &
 game=$!
 sleep "$settle"
 if ! kill -0 "$game" 2>/dev/null; then

@@ -55,6 +55,16 @@ void main() {
 }
 )";
 
+// The retained frame's copy to the window: texel for texel, nothing to tint.
+constexpr const char* kCopyFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 constexpr const char* kColorFragmentShader = R"(
 precision mediump float;
 varying vec4 v_color;
@@ -234,7 +244,8 @@ bool GLES2Renderer::buildProgram(Program& program, const char* fragmentSource) {
 bool GLES2Renderer::createDeviceObjects() {
     m_lastError.clear();
     if (!buildProgram(m_texturedProgram, kTexturedFragmentShader) ||
-        !buildProgram(m_colorProgram, kColorFragmentShader)) {
+        !buildProgram(m_colorProgram, kColorFragmentShader) ||
+        !buildProgram(m_copyProgram, kCopyFragmentShader)) {
         destroyDeviceObjects();
         return false;
     }
@@ -274,7 +285,8 @@ bool GLES2Renderer::createDeviceObjects() {
 }
 
 void GLES2Renderer::destroyDeviceObjects() {
-    for (Program* program : {&m_texturedProgram, &m_colorProgram}) {
+    destroyRetainedFrame();
+    for (Program* program : {&m_texturedProgram, &m_colorProgram, &m_copyProgram}) {
         if (program->name != 0) {
             glDeleteProgram(program->name);
         }
@@ -307,11 +319,16 @@ void GLES2Renderer::invalidateDeviceObjects() {
     m_batchTexture = nullptr;
     m_texturedProgram = Program{};
     m_colorProgram = Program{};
+    m_copyProgram = Program{};
     m_vertexBuffer = m_indexBuffer = 0;
     m_vertexBufferBytes = 0;
     m_currentProgram = nullptr;
     m_boundTexture = 0;
     m_blendKnown = false;
+    m_retainedFramebuffer = m_retainedTexture = 0;
+    m_retainedWidth = m_retainedHeight = 0;
+    m_retainedValid = false;
+    m_drawingRetained = m_partial = false;
     forgetUploadedTextures();
     m_ready = false;
 }
@@ -400,6 +417,95 @@ void GLES2Renderer::applyTextureParameters(Texture2D& texture) {
 }
 
 void GLES2Renderer::beginFrame(Size designSize, Color4F clear) {
+    beginFrameIn(designSize, clear, nullptr);
+}
+
+void GLES2Renderer::beginPartialFrame(Size designSize, Color4F clear, const Rect& changed) {
+    beginFrameIn(designSize, clear, &changed);
+}
+
+bool GLES2Renderer::prepareRetainedFrame() {
+    if (m_retainedFramebuffer != 0 && m_retainedWidth == m_drawableWidth &&
+        m_retainedHeight == m_drawableHeight) {
+        return true;
+    }
+    destroyRetainedFrame();
+    glGenTextures(1, &m_retainedTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_retainedTexture);
+    m_boundTexture = m_retainedTexture;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_drawableWidth, m_drawableHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    // Copied pixel for pixel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &m_retainedFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_retainedFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_retainedTexture,
+                           0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete || glGetError() != GL_NO_ERROR) {
+        engine::log("renderer: no offscreen picture of %d×%d pixels; drawing every frame whole",
+                    m_drawableWidth, m_drawableHeight);
+        destroyRetainedFrame();
+        m_retainFrame = false;
+        return false;
+    }
+    m_retainedWidth = m_drawableWidth;
+    m_retainedHeight = m_drawableHeight;
+    return true;
+}
+
+void GLES2Renderer::destroyRetainedFrame() {
+    if (m_retainedFramebuffer != 0) {
+        glDeleteFramebuffers(1, &m_retainedFramebuffer);
+    }
+    if (m_retainedTexture != 0) {
+        if (m_boundTexture == m_retainedTexture) {
+            m_boundTexture = 0;
+        }
+        glDeleteTextures(1, &m_retainedTexture);
+    }
+    m_retainedFramebuffer = m_retainedTexture = 0;
+    m_retainedWidth = m_retainedHeight = 0;
+    m_retainedValid = false;
+}
+
+void GLES2Renderer::showRetainedFrame() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    // The whole drawable in design units; the picture's rows run bottom-up like the window's.
+    const float w = m_designSize.width, h = m_designSize.height;
+    const Color4B white{255, 255, 255, 255};
+    const Vertex quad[4] = {{{0, 0}, white, {0, 0}},
+                            {{w, 0}, white, {1, 0}},
+                            {{0, h}, white, {0, 1}},
+                            {{w, h}, white, {1, 1}}};
+    if (m_currentProgram != &m_copyProgram) {
+        glUseProgram(m_copyProgram.name);
+        m_currentProgram = &m_copyProgram;
+    }
+    if (m_copyProgram.transformVersion != m_transformVersion) {
+        glUniform4fv(m_copyProgram.transformLocation, 1, m_transform);
+        m_copyProgram.transformVersion = m_transformVersion;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_retainedTexture);
+    m_boundTexture = m_retainedTexture;
+    bindVertices(quad, 4);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glEnable(GL_BLEND);
+    m_blendKnown = false;
+    m_retainedValid = true;
+    m_retainedDesignSize = m_designSize;
+}
+
+void GLES2Renderer::beginFrameIn(Size designSize, Color4F clear, const Rect* changed) {
     m_stats = RenderStats{};
     m_batch.clear();
     m_batchTexture = nullptr;
@@ -432,6 +538,33 @@ void GLES2Renderer::beginFrame(Size designSize, Color4F clear) {
         ++m_transformVersion;
     }
 
+    // Only partial frames go through the retained picture: a frame drawn whole goes straight to
+    // the window (no copy to pay for), and the picture is out of date after it.
+    m_drawingRetained = m_retainFrame && changed != nullptr && prepareRetainedFrame();
+    m_partial = false;
+    if (!m_drawingRetained) {
+        m_retainedValid = false;
+    }
+    if (m_drawingRetained) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_retainedFramebuffer);
+        if (changed != nullptr && m_retainedValid && m_retainedDesignSize == m_designSize) {
+            // Outwards to whole pixels, and one more: every pixel the change touches is redrawn.
+            const double scaleX = m_drawableWidth / double(m_designSize.width);
+            const double scaleY = m_drawableHeight / double(m_designSize.height);
+            auto edge = [](double value, int limit) {
+                return int(std::clamp(std::isfinite(value) ? value : 0.0, 0.0, double(limit)));
+            };
+            m_changedPixels[0] = edge(std::floor(changed->getMinX() * scaleX) - 1, m_drawableWidth);
+            m_changedPixels[1] =
+                edge(std::floor(changed->getMinY() * scaleY) - 1, m_drawableHeight);
+            m_changedPixels[2] = edge(std::ceil(changed->getMaxX() * scaleX) + 1, m_drawableWidth);
+            m_changedPixels[3] = edge(std::ceil(changed->getMaxY() * scaleY) + 1, m_drawableHeight);
+            m_partial = true;
+        }
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
     glViewport(0, 0, m_drawableWidth, m_drawableHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE); // flipped sprites (negative scale) wind the other way
@@ -439,6 +572,7 @@ void GLES2Renderer::beginFrame(Size designSize, Color4F clear) {
     glDisable(GL_DITHER); // dithering would make a window's pixels differ from a pbuffer's
     glEnable(GL_BLEND);
     m_blendKnown = false;
+    applyScissor(); // a partial frame clears only its part
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -588,7 +722,14 @@ void GLES2Renderer::applyScissor() {
         return;
     }
     if (m_scissors.empty()) {
-        glDisable(GL_SCISSOR_TEST);
+        if (m_partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(m_changedPixels[0], m_changedPixels[1],
+                      std::max(m_changedPixels[2] - m_changedPixels[0], 0),
+                      std::max(m_changedPixels[3] - m_changedPixels[1], 0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         return;
     }
     const Rect& rect = m_scissors.back();
@@ -599,10 +740,16 @@ void GLES2Renderer::applyScissor() {
         const double pixels = std::round(value * scale);
         return int(std::clamp(std::isfinite(pixels) ? pixels : 0.0, 0.0, double(limit)));
     };
-    const int x0 = toPixels(rect.getMinX(), scaleX, m_drawableWidth);
-    const int x1 = toPixels(rect.getMaxX(), scaleX, m_drawableWidth);
-    const int y0 = toPixels(rect.getMinY(), scaleY, m_drawableHeight);
-    const int y1 = toPixels(rect.getMaxY(), scaleY, m_drawableHeight);
+    int x0 = toPixels(rect.getMinX(), scaleX, m_drawableWidth);
+    int x1 = toPixels(rect.getMaxX(), scaleX, m_drawableWidth);
+    int y0 = toPixels(rect.getMinY(), scaleY, m_drawableHeight);
+    int y1 = toPixels(rect.getMaxY(), scaleY, m_drawableHeight);
+    if (m_partial) {
+        x0 = std::max(x0, m_changedPixels[0]);
+        y0 = std::max(y0, m_changedPixels[1]);
+        x1 = std::min(x1, m_changedPixels[2]);
+        y1 = std::min(y1, m_changedPixels[3]);
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
 }
@@ -617,6 +764,11 @@ void GLES2Renderer::endFrame() {
                     m_scissors.size());
         m_scissors.clear();
         glDisable(GL_SCISSOR_TEST);
+    }
+    if (m_drawingRetained) {
+        showRetainedFrame();
+        m_drawingRetained = false;
+        m_partial = false;
     }
     m_frameFinished = true;
     m_copyValid = false;

@@ -31,6 +31,9 @@ public:
     const std::string& lastError() const { return m_lastError; }
 
     void beginFrame(Size designSize, Color4F clear) override;
+    /// With a retained frame holding the last frame of the same size, clears and draws only
+    /// inside `changed`; otherwise the whole frame.
+    void beginPartialFrame(Size designSize, Color4F clear, const Rect& changed) override;
     void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
                    BlendFunc blend) override;
     void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
@@ -51,6 +54,11 @@ public:
     /// Keeps a copy of every finished frame so `readPixels` works after `present` too; costs one
     /// read-back per frame, so only screenshots turn it on.
     void setKeepsFrameCopy(bool keep) { m_keepFrameCopy = keep; }
+    /// Draws partial frames (`beginPartialFrame`) into a picture of the renderer's own that keeps
+    /// the last frame, redrawing only what changed and copying the picture to the window; frames
+    /// begun whole go straight to the window. The first partial frame after a whole one is drawn
+    /// whole into the picture. A host that draws only changed frames turns it on.
+    void setRetainsFrame(bool retain) { m_retainFrame = retain; }
     /// Writes the last finished frame to a PNG file; false when there is none or writing failed.
     [[nodiscard]] bool saveFrame(const std::string& fullPath);
 
@@ -77,6 +85,13 @@ private:
     void flush();
     void useState(Texture2D* texture, BlendFunc blend);
     void bindVertices(const Vertex* vertices, std::size_t count);
+    void beginFrameIn(Size designSize, Color4F clear, const Rect* changed);
+    /// Makes the retained picture and its framebuffer match the drawable; false when the GL has
+    /// none to give (the frame then goes straight to the window).
+    bool prepareRetainedFrame();
+    void destroyRetainedFrame();
+    /// Copies the retained picture to the window.
+    void showRetainedFrame();
     void applyScissor();
     bool readFramebuffer(std::vector<std::uint8_t>& rgba);
     void deletePendingTextures();
@@ -91,6 +106,7 @@ private:
 
     Program m_texturedProgram;
     Program m_colorProgram;
+    Program m_copyProgram; ///< the retained frame onto the window
     unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
     std::size_t m_vertexBufferBytes = 0;
@@ -128,6 +144,17 @@ private:
     std::vector<unsigned> m_pendingDeletes; ///< textures that died on another thread
     int m_maxTextureSize = 2048;
     bool m_warnedScissor = false;
+    // The retained frame: a texture of the drawable's size and the framebuffer drawing into it.
+    bool m_retainFrame = false;
+    bool m_drawingRetained = false; ///< this frame draws into the retained picture
+    unsigned m_retainedTexture = 0;
+    unsigned m_retainedFramebuffer = 0;
+    int m_retainedWidth = 0;
+    int m_retainedHeight = 0;
+    bool m_retainedValid = false; ///< holds the last finished frame
+    Size m_retainedDesignSize;
+    bool m_partial = false;                ///< this frame draws only inside m_changedPixels
+    int m_changedPixels[4] = {0, 0, 0, 0}; ///< x0, y0, x1, y1
 };
 
 } // namespace engine

@@ -46,9 +46,10 @@ constexpr int kBackgroundWaitMilliseconds = 100;
 // Behind by more than this, the loop stops trying to catch up and starts counting afresh.
 constexpr std::chrono::milliseconds kMaxLag{250};
 // A vertex nearer than this to where it is on the screen leaves the frame unchanged: a
-// hundred-and-twenty-eighth of a pixel moves an edge's coverage by under 1 %, at most two steps
-// of 255, so a layer that settles by tiny amounts is not redrawn every frame.
-constexpr float kStillFrameTolerancePixels = 1.0f / 128;
+// sixty-fourth of a pixel moves an edge's coverage by under 2 %, at most four steps of 255, so a
+// layer that settles by tiny amounts (or a wide layer whose far corner, thousands of points off
+// the screen, wobbles by a float's last bits) is not redrawn every frame.
+constexpr float kStillFrameTolerancePixels = 1.0f / 64;
 // Levels above the program searched for "Resources" (build/host/desktop/velorak → build/).
 constexpr int kResourceSearchDepth = 3;
 
@@ -170,6 +171,7 @@ bool DesktopApp::setUp() {
     // a still screen costs next to nothing.
     engine::Renderer* drawTarget = m_renderer.get();
     if (!m_headless) {
+        m_renderer->setRetainsFrame(true);
         m_frameFilter = std::make_unique<engine::FrameChangeFilter>(*m_renderer);
         drawTarget = m_frameFilter.get();
     }

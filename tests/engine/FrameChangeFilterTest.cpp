@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,12 @@ public:
         ++frames;
         RecordingRenderer::beginFrame(designSize, clear);
     }
+    void beginPartialFrame(Size designSize, Color4F clear, const Rect& changed) override {
+        parts.push_back(changed);
+        beginFrame(designSize, clear);
+    }
     void invalidateDeviceObjects() override { ++invalidations; }
+    std::vector<Rect> parts; ///< the area of each partial frame
     int frames = 0;
     int invalidations = 0;
 };
@@ -45,7 +51,8 @@ struct Scene {
     BlendFunc blend = BlendFunc::premultiplied();
     Color4F clear{0, 0, 0, 1};
     Rect scissor{0, 0, 100, 100};
-    std::vector<Vertex> strip = {Vertex{}, Vertex{}, Vertex{}};
+    std::vector<Vertex> strip = {Vertex{{100, 100}, {}, {}}, Vertex{{110, 100}, {}, {}},
+                                 Vertex{{100, 110}, {}, {}}};
 
     void draw(Renderer& renderer) const {
         renderer.beginFrame({480, 320}, clear);
@@ -142,6 +149,63 @@ TEST_F(FrameChangeFilterTest, ToleranceBoundsTheDriftFromTheShownFrame) {
     EXPECT_TRUE(filter.lastFrameChanged());
     scene.draw(filter);
     EXPECT_FALSE(filter.lastFrameChanged());
+}
+
+TEST_F(FrameChangeFilterTest, FramesThatChangeInPartGoAsPartialFramesOverWhatShows) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> change;
+        bool passed;
+        std::optional<Rect> part; // nullopt: a whole frame
+    };
+    const std::vector<Case> cases = {
+        {"quad moved: old and new place", [](Scene& s) { s.quad = quadAt(25, 32); }, true,
+         Rect(20, 30, 15, 12)},
+        {"quad recoloured", [](Scene& s) { s.quad.tr.color.g = 0; }, true, Rect(20, 30, 10, 10)},
+        {"strip vertex", [](Scene& s) { s.strip[2].position.y = 120; }, true,
+         Rect(100, 100, 10, 20)},
+        {"moved beyond the screen only", [](Scene& s) { s.quad = quadAt(600, 30); }, true,
+         Rect(20, 30, 460, 10)},
+        {"moved off the screen: where it was", [](Scene& s) { s.quad = quadAt(-40, 500); }, true,
+         Rect(0, 30, 30, 290)},
+        {"most of the screen",
+         [](Scene& s) {
+             s.quad.tr.position = {470, 310};
+         },
+         true, std::nullopt},
+        {"another blend", [](Scene& s) { s.blend = BlendFunc::additive(); }, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameCounter target;
+        FrameChangeFilter filter(target);
+        Scene scene;
+        scene.draw(filter);
+        c.change(scene);
+        scene.draw(filter);
+        EXPECT_EQ(filter.lastFrameChanged(), c.passed);
+        ASSERT_EQ(target.parts.size(), c.part ? 1u : 0u);
+        if (c.part) {
+            EXPECT_EQ(target.parts[0], *c.part);
+        }
+    }
+
+    // A wide layer whose far corner, thousands of points off the screen, wobbles by a float's
+    // last bits has not moved where it shows.
+    FrameCounter target;
+    FrameChangeFilter filter(target);
+    filter.setPositionTolerance(0.004f);
+    Scene scene;
+    scene.quad = quadAt(-6, -36);
+    scene.quad.br.position.x = scene.quad.tr.position.x = 10234;
+    scene.quad.tl.position.y = scene.quad.tr.position.y = 475;
+    scene.draw(filter);
+    scene.quad.br.position.x = scene.quad.tr.position.x = 10234.009f;
+    scene.draw(filter);
+    EXPECT_FALSE(filter.lastFrameChanged());
+    scene.quad.bl.position.x = scene.quad.tl.position.x = -5.99f; // moves on the screen
+    scene.draw(filter);
+    EXPECT_TRUE(filter.lastFrameChanged());
 }
 
 } // namespace

@@ -423,6 +423,68 @@ TEST_F(GLES2RendererTest, NestedScissorsIntersectAndPopBack) {
     expectMatchesGolden("scissor", frame);
 }
 
+TEST_F(GLES2RendererTest, PartialFramesOfARetainedFrameMatchTheWholeFrame) {
+    // A scene with a scissored panel; between frames one square moves inside the panel and a
+    // translucent one changes colour. Drawn in part over what changed, each frame must come out
+    // exactly as the same frame drawn whole.
+    RefPtr<Texture2D> marker = makeTexture(markerImage());
+    const Color4F clear{0.1f, 0.1f, 0.15f, 1.0f};
+    auto scene = [&](GLES2Renderer& r, float squareX, std::uint8_t tint) {
+        const Quad background = rectQuad({0, 0, kWidth, kHeight}, {40, 90, 160, 255});
+        const Quad panel = rectQuad({60, 40, 300, 200}, {20, 20, 20, 200});
+        const Quad square = spriteQuad({48, 48}, AffineTransform::translation(squareX, 100));
+        const Quad glass = rectQuad({250, 150, 120, 60}, {tint, 255, 0, 128});
+        r.drawQuads(nullptr, &background, 1, BlendFunc::premultiplied());
+        r.pushScissor({50, 30, 320, 220});
+        r.drawQuads(nullptr, &panel, 1, BlendFunc::premultiplied());
+        r.drawQuads(marker.get(), &square, 1, BlendFunc::premultiplied());
+        r.popScissor();
+        r.drawQuads(nullptr, &glass, 1, BlendFunc::premultiplied());
+    };
+    auto readBack = [&] {
+        Image frame;
+        EXPECT_TRUE(m_renderer->readPixels(frame.width, frame.height, frame.pixels));
+        m_renderer->present();
+        return frame;
+    };
+    m_renderer->setRetainsFrame(true);
+    struct Step {
+        const char* name;
+        float squareX;
+        std::uint8_t tint;
+        Rect changed;
+    };
+    const std::vector<Step> steps = {
+        {"first partial frame is drawn whole", 100, 0, {0, 0, 1, 1}},
+        {"square moved", 130.5f, 0, {100, 100, 78.5f, 48}},
+        {"glass tinted", 130.5f, 200, {250, 150, 120, 60}},
+        {"both, the square partly under the glass", 240, 90, {130.5f, 100, 239.5f, 110}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        m_renderer->beginPartialFrame({kWidth, kHeight}, clear, step.changed);
+        scene(*m_renderer, step.squareX, step.tint);
+        m_renderer->endFrame();
+        const Image partial = readBack();
+        m_renderer->beginFrame({kWidth, kHeight}, clear);
+        scene(*m_renderer, step.squareX, step.tint);
+        m_renderer->endFrame();
+        const Image whole = readBack();
+        ASSERT_EQ(partial.pixels.size(), whole.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+            differing += partial.pixels[i] != whole.pixels[i];
+        }
+        EXPECT_EQ(differing, 0u);
+        // The whole frame spoilt the retained picture: the next step starts it again, so
+        // redraw this step in part once more to have it hold this frame.
+        m_renderer->beginPartialFrame({kWidth, kHeight}, clear, {0, 0, 1, 1});
+        scene(*m_renderer, step.squareX, step.tint);
+        m_renderer->endFrame();
+        m_renderer->present();
+    }
+}
+
 TEST_F(GLES2RendererTest, DesignUnitsScaleToTheDrawable) {
     // Half the design size: one design unit is two pixels, scissors included.
     const Image frame = render(
