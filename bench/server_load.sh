@@ -9,6 +9,7 @@
 # the server accepted is in the store afterwards.
 #   bench/server_load.sh            (after make build)
 # Environment: DURATION (10s), CONNECTIONS (200), WRK_THREADS (4), PLAYERS (10000),
+# DB_CONNECTIONS (128, the server's --db-connections),
 # STORES ("sqlite sqlite-normal postgres"; sqlite-normal is SQLite with
 # --sqlite-synchronous normal).
 set -euo pipefail
@@ -18,6 +19,7 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-200}
 wrk_threads=${WRK_THREADS:-4}
 players=${PLAYERS:-10000}
+db_connections=${DB_CONNECTIONS:-128}
 stores=${STORES:-sqlite sqlite-normal postgres}
 here=$root/bench/server
 for tool in wrk psql python3 sqlite3; do
@@ -41,7 +43,7 @@ start_server() {  # DB_URL [OPTIONS...] -> sets server_pid and port
   local url=$1
   shift
   "$server_program" --db "$url" --listen 127.0.0.1:0 --threads $((connections + 56)) \
-    --db-connections 48 --access-log off "$@" >"$work/server.out" 2>"$work/server.err" &
+    --db-connections "$db_connections" --access-log off "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 100); do
     if grep -q "^listening on" "$work/server.out"; then break; fi
