@@ -2,6 +2,8 @@
 # Fault runs of velorak-server, each scripted end to end (after make build):
 #   1. SIGKILL in the middle of a score-upload load, on SQLite and on PostgreSQL: every upload
 #      the server accepted is in the store afterwards, and a restarted server serves at once.
+#   1b. SIGTERM in the middle of the same load: requests in flight are answered, the server exits
+#      with status 0, and every accepted upload is in the store.
 #   2. The database unavailable at start: a PostgreSQL address nobody answers, an SQLite file
 #      that cannot be created: a clear message and exit status 1, never a half-working server.
 #   3. PostgreSQL lost in the middle of a run and back: status-0 answers while it is away, the
@@ -58,6 +60,23 @@ for store in sqlite postgres; do
   if [ -n "$pg_dir" ]; then bash "$cluster" stop "$pg_dir"; pg_dir=""; fi
 done
 
+echo "== 1b. SIGTERM during score uploads"
+where="$work/term.db"
+start_server "sqlite:$where"
+python3 "$here/seed.py" sqlite "$where" "$work/sessions" 2000
+python3 "$here/fault_client.py" uploads "$port" "$work/sessions" "$work/accepted" 32 >"$work/uploads.out" &
+client=$!
+sleep 2
+kill -TERM "$server_pid"
+set +e
+wait "$server_pid"
+status=$?
+set -e
+server_pid=""
+wait "$client"
+verdict=$(python3 "$here/fault_client.py" verify sqlite "$where" "$work/accepted")
+echo "sqlite: SIGTERM after 2 s of uploads from 32 connections; exit status $status; $verdict"
+
 echo "== 2. database unavailable at start"
 free_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for url in "postgresql://postgres@127.0.0.1:$free_port/postgres?connect_timeout=3" \
@@ -76,7 +95,7 @@ pg_dir="$work/pg-lost"
 url=$(bash "$cluster" start "$pg_dir")
 start_server "$url"
 python3 "$here/seed.py" postgres "$url" "$work/sessions" 2000
-python3 "$here/fault_client.py" probe "$port" "$work/sessions" 5 >"$work/probe.out" &
+python3 "$here/fault_client.py" probe "$port" "$work/sessions" 8 >"$work/probe.out" &
 probe=$!
 sleep 1
 bash "$cluster" kill "$pg_dir"

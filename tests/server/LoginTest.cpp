@@ -10,7 +10,8 @@ TEST_F(StoreLogin, NewDeviceGetsAnIdAndTheDeviceName) {
                                {{"country", "DE"},
                                 {"deviceid", "phone-1"},
                                 {"mac", "phone-1"},
-                                {"nickname", "Anna's Phone"}});
+                                {"nickname", "Anna's Phone"},
+                                {"newerclientfield", "ignored"}});
     ASSERT_EQ(reply.status(), 1) << reply.text;
     EXPECT_EQ(reply.http, 200);
     EXPECT_TRUE(reply.json["RESULT"]["MSG"].isString());

@@ -92,6 +92,36 @@ TEST_F(StoreRanking, ShowsThePlayerAndTheirFriendsOnly) {
     EXPECT_DOUBLE_EQ(empty.json["ME"]["COINSGEMS"].asDouble(), 0.0);
 }
 
+class StoreRankingFloors : public StoreTest {
+protected:
+    server::ServerConfig configure() override {
+        server::ServerConfig config;
+        config.levelFloors[1001] = 20.0;
+        config.scoreFloorFraction = 0.9;
+        return config;
+    }
+};
+
+TEST_F(StoreRankingFloors, LevelFloorsAndTheFractionAreConfigurable) {
+    Session anna = server->login("phone-1", "Anna");
+    const double threeStars = server::LevelTable::threeStarSeconds(1002);
+    struct Case {
+        const char* lv;
+        std::string score;
+        int status;
+    };
+    const Case cases[] = {
+        {"1001", "19.990000", 0},
+        {"1001", "20.000000", 1},
+        {"1002", std::to_string(threeStars * 0.9 - 0.01), 0},
+        {"1002", std::to_string(threeStars * 0.9 + 0.01), 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(upload(*server, anna, c.lv, c.score).status(), c.status)
+            << c.lv << " " << c.score;
+    }
+}
+
 class StoreRankingPages : public StoreTest {
 protected:
     server::ServerConfig configure() override {
