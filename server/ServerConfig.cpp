@@ -248,7 +248,8 @@ Usage: velorak-server [options]
                              survive a crash of the server, the last ones may be lost when
                              the machine fails (faster writes)
   --listen HOST:PORT         where to listen (default 127.0.0.1:8642; port 0 picks a free one)
-  --threads N                request threads (default 16)
+  --threads N                request threads (default 64); an open keep-alive connection
+                             holds one, so keep it above the connections served at once
   --db-connections N         connections to the store (default: one per thread)
   --session-idle-seconds S   a session ends after S seconds without a request (default 2592000)
   --seconds-per-life S       seconds to refill one life, sent at login (default 600)

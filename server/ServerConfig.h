@@ -21,7 +21,7 @@ struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8642;
     /// Request threads.
-    int threads = 16;
+    int threads = 64;
     /// Connections to the store (0: one per request thread).
     int dbConnections = 0;
     /// A session ends after this long without a request, in s (30 days).
