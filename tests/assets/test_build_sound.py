@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tests of the sound builder: a recipe sox warns about fails like one it cannot render.
+"""Tests of the sound builder: a recipe sox warns about fails like one it cannot render, and a
+recipe full of noise gives the same bytes on every build.
 
   test_build_sound.py
 """
@@ -42,6 +43,23 @@ class BuildSoundTest(unittest.TestCase):
                     self.assertIn(error, run.stderr)
                     self.assertIn("beep.wav.json", run.stderr)
                     self.assertFalse(os.path.exists(out))
+
+    def test_noise_builds_the_same_bytes_every_time(self):
+        recipe = {"music": {"step": 0.1, "tracks": [{"voice": [], "notes": "snare hat " * 20}]},
+                  "layers": [["synth", "4", "pinknoise", "gain", "-3", "bandpass", "2500", "800"]]}
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "noise.mp3.json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(recipe, f)
+            sounds = []
+            for i in range(2):
+                out = os.path.join(tmp, "noise%d.mp3" % i)
+                run = subprocess.run([sys.executable, BUILDER, path, out], capture_output=True,
+                                     text=True)
+                self.assertEqual((run.returncode, run.stderr), (0, ""))
+                with open(out, "rb") as f:
+                    sounds.append(f.read())
+            self.assertEqual(sounds[0], sounds[1])
 
 
 if __name__ == "__main__":

@@ -16,6 +16,8 @@ A recipe is JSON with:
   "peak":   peak level in dBFS after normalising (default -3).
 The output format follows OUT_FILE's extension (.wav or .mp3, 128 kbit/s). Anything sox
 prints (a warning too) fails the sound: nothing is written and the exit status is 1.
+sox runs repeatable (its noise and dither seeded alike every time), so a recipe always gives the
+same bytes; noise is turned down before a filter so that the filter's overshoot cannot clip it.
 """
 
 import json
@@ -28,8 +30,10 @@ RATE = "44100"
 
 DRUMS = {
     "kick": ["synth", "{dur}", "sine", "150-40", "fade", "0", "{dur}", "{dur}", "gain", "-2"],
-    "snare": ["synth", "{dur}", "pinknoise", "highpass", "900", "fade", "0", "{dur}", "{dur}",
-              "gain", "-10"],
+    # Noise reaches full scale and a 900 Hz high-pass can overshoot it 2.3 times: 8 dB of the
+    # snare's 10 go before the filter, so the hit never clips.
+    "snare": ["synth", "{dur}", "pinknoise", "gain", "-8", "highpass", "900", "fade", "0", "{dur}",
+              "{dur}", "gain", "-2"],
     "hat": ["synth", "{dur}", "whitenoise", "gain", "-8", "highpass", "7000", "fade", "0", "0.05", "0.045",
             "gain", "-16"],
 }
@@ -42,7 +46,8 @@ class SoxError(Exception):
 def sox(args):
     # A warning means the recipe does not say what it means (a fade past the end, a clipped
     # mix): it fails the sound like an error, so it is mended rather than scrolled past.
-    run = subprocess.run(["sox"] + args, stderr=subprocess.PIPE, text=True)
+    # -R: repeatable noise and dither, the same sound from the same recipe on every build.
+    run = subprocess.run(["sox", "-R"] + args, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0 or run.stderr.strip():
         raise SoxError("sox %s: %s" % (" ".join(args), run.stderr.strip() or
                                       "exit status %d" % run.returncode))
