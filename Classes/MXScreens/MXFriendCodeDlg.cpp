@@ -33,7 +33,7 @@ constexpr engine::Size kKeySize{32, 24};
 constexpr float kKeySpacingX = 36;
 constexpr float kKeySpacingY = 27;
 constexpr float kFirstKeyRowY = 150;
-constexpr engine::Color3B kTextColour{60, 40, 20};
+constexpr engine::Color3B kTextColour{255, 255, 255};
 
 std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
@@ -168,7 +168,34 @@ bool MXFriendCodeDlg::init() {
     menu->addChild(m_addButton);
     menu->addChild(close);
     updateEntry();
+    // A new run has no session yet: log in to learn the code (the account stays bound).
+    if (own.empty() && DDFacebook::supportsFriendCodes()) {
+        m_waiting = true;
+        updateEntry();
+        DDFacebook::login(this);
+    }
     return true;
+}
+
+void MXFriendCodeDlg::showOwnCode() {
+    const std::string own = DDFacebook::getFriendCode();
+    m_ownCodeLabel->setString(
+        own.empty() ? localText("Connect your account first to get your friend code.")
+                    : MXScreenTexts::fillTexts(localText("Your code: %s"), {displayCode(own)}));
+}
+
+void MXFriendCodeDlg::fbLoginDidFinish(const std::string&, const std::string&, const std::string&,
+                                       const std::string&, const std::string&, double) {
+    m_waiting = false;
+    showOwnCode();
+    updateEntry();
+}
+
+void MXFriendCodeDlg::fbLoginDidFailed(const std::string&) {
+    m_waiting = false;
+    m_statusLabel->setString(
+        localText("Error occurs while facebook's authorization, please retry."));
+    updateEntry();
 }
 
 void MXFriendCodeDlg::updateEntry() {

@@ -27,6 +27,11 @@ public:
     void clickAdd(engine::Ref* sender = nullptr);
     void clickClose(engine::Ref* sender = nullptr);
 
+    /// The login a new run needs before the code is known.
+    void fbLoginDidFinish(const std::string& uid, const std::string& name,
+                          const std::string& pictureUrl, const std::string& extra,
+                          const std::string& accessToken, double expirationDate) override;
+    void fbLoginDidFailed(const std::string& error) override;
     void fbAddFriendDidFinish(bool mutual, const std::string& name) override;
     void fbAddFriendDidFailed(const std::string& error) override;
 
@@ -49,6 +54,7 @@ protected:
     ~MXFriendCodeDlg() override;
 
     void updateEntry();
+    void showOwnCode();
 
     std::string m_typed;
     engine::Label* m_ownCodeLabel = nullptr;

@@ -154,7 +154,9 @@ void MXLevelView::addScrollPage() {
     }
     m_scrollPage->setIndicatorDelegate(m_indicator);
     m_scrollPage->setDirection(engine::ScrollViewDirection::Horizontal);
-    m_scrollPage->setPosition(kListOrigin);
+    // Centred on the panel (the list is 400 points wide on a narrower panel than 480).
+    m_scrollPage->setPosition(
+        engine::Vec2((m_panelSize.width - kListSize.width) / 2, kListOrigin.y));
     m_bodySprite->addChild(m_scrollPage);
 
     for (int p = 0; p < pages; ++p) {

@@ -61,7 +61,8 @@ constexpr float kBadgeRightOfMid = 110;
 constexpr float kBadgeDrop = 10;
 constexpr float kLightInterval = 0.5f;     // s
 constexpr float kCountdownInterval = 1.0f; // s
-constexpr float kFriendCodeFontSize = 11;
+constexpr float kFriendCodeFontSize = 12;
+constexpr float kFriendCodeInset = 48; // link centre from the right edge, by the page dots
 
 std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
@@ -284,15 +285,14 @@ bool MXLobbyLayer::init() {
         addChild(m_badge, 3);
     }
 
-    // Friend codes: a small link under the social button, shown where the host supports them.
+    // Friend codes: a small link at the bottom right, shown where the host's network uses them.
     if (DDFacebook::supportsFriendCodes()) {
         if (engine::Label* code =
                 engine::Label::create(localText("Friend code"), kFont, kFriendCodeFontSize)) {
             engine::MenuItemLabel* item = engine::MenuItemLabel::create(
                 code, this, engine::menu_selector(&MXLobbyLayer::clickFriendCode));
             if (item != nullptr) {
-                item->setPosition(m_facebookItem->getPosition() -
-                                  engine::Vec2(0, fbSize.height / 2 + kFriendCodeFontSize));
+                item->setPosition(engine::Vec2(d.width - kFriendCodeInset, kIndicatorY));
                 menu->addChild(item);
             }
         }

@@ -1,5 +1,6 @@
 #include "DesktopHost.h"
 
+#include "BKNetWrapper.h"
 #include "DDNative.h"
 #include "NotificationStore.h"
 #include "SHMd5.h"
@@ -69,7 +70,9 @@ std::string storedRandomDeviceId() {
 } // namespace
 
 DesktopHost::DesktopHost(NotificationStore& notifications, UrlOpener& urlOpener)
-    : m_notifications(notifications), m_urlOpener(urlOpener) {}
+    : m_notifications(notifications), m_urlOpener(urlOpener),
+      m_social([] { return BKNetWrapper::getBaseURL(); }, [this] { return getDeviceID(); },
+               [this] { return getDeviceName(); }) {}
 
 void DesktopHost::setExitConfirmHandler(std::function<void()> handler) {
     m_exitConfirm = std::move(handler);
@@ -116,17 +119,20 @@ std::string DesktopHost::readMachineId() {
 // --- Social network and messaging: no desktop provider yet -------------------------------------
 
 void DesktopHost::loginFB() {
-    engine::log("host: social-network login is %s", kUnavailableError);
-    DDNative::nativeFbLoginDidFailed(kUnavailableError);
+    m_social.login();
 }
 
 void DesktopHost::getFriendsFB() {
-    DDNative::nativeFbGetFriendsDidFailed(kUnavailableError);
+    m_social.getFriends();
 }
 
-void DesktopHost::sendRequestFB(const std::string&, const std::string&, const std::string&,
-                                const std::string&, const std::string&) {
-    DDNative::nativeFbSendRequstDidFailed(kUnavailableError);
+void DesktopHost::sendRequestFB(const std::string&, const std::string&, const std::string& data,
+                                const std::string& message, const std::string&) {
+    m_social.sendRequest(message, data);
+}
+
+void DesktopHost::addFriendByCodeFB(const std::string& code) {
+    m_social.addFriend(code);
 }
 
 void DesktopHost::shareAppLinkWX(const std::string&, const std::string&, const std::string&, int,

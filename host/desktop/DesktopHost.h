@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopSocial.h"
 #include "Host.h"
 
 #include <functional>
@@ -21,9 +22,10 @@ class UrlOpener;
 ///   once due (`deliverDueNotifications`, once a frame).
 /// - openURL: http(s) only, through UrlOpener. Exit confirmation: the exit handler (the host's
 ///   dialog).
-/// - Social network and messaging app: there is no desktop provider yet, so every request
-///   answers "failed" through DDNative and the availability getters say false. Sharing by mail
-///   and the photo album, and ads, log and do nothing.
+/// - Social network: the desktop social network on the game server (DesktopSocial), friends
+///   added by friend codes. Messaging app: not on the desktop, so every share answers "failed"
+///   and the availability getters say false. Sharing by mail and the photo album, and ads, log
+///   and do nothing.
 class DesktopHost : public Host {
 public:
     /// Shows a text in the in-game toast (main thread).
@@ -56,7 +58,10 @@ public:
     void getFriendsFB() override;
     void sendRequestFB(const std::string& to, const std::string& title, const std::string& data,
                        const std::string& message, const std::string& filters) override;
-    bool isSessionOpenFB() override { return false; }
+    bool isSessionOpenFB() override { return m_social.isSessionOpen(); }
+    bool hasFriendCodesFB() override { return true; }
+    std::string getFriendCodeFB() override { return m_social.getFriendCode(); }
+    void addFriendByCodeFB(const std::string& code) override;
 
     void shareAppLinkWX(const std::string& title, const std::string& text, const std::string& url,
                         int scene, const std::string& imagePath) override;
@@ -93,4 +98,5 @@ private:
     ToastHandler m_toast;
     std::once_flag m_deviceIdOnce;
     std::string m_deviceId;
+    DesktopSocial m_social;
 };

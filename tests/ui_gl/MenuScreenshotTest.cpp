@@ -1,0 +1,264 @@
+// The menus drawn by the real GL ES 2 renderer on a headless context, in English and Chinese,
+// on a 480 × 320 window and a 16:9 one: the lobby (also with friends' requests waiting), the
+// level list of a scene, the garage's two tabs in both modes, the leaderboard with friends, the
+// lives dialog with and without lives, the requests dialog and the friend-code dialog. Every
+// picture is written to VELORAK_SCREENSHOT_DIR (default: screenshots/menus under the build
+// directory) so people can look at them.
+//
+//   VELORAK_SCREENSHOT_DIR=/tmp/menus build/tests/ui_gl_tests --gtest_filter='MenuScreenshot*'
+
+#include "BKDataGame.h"
+#include "BKDataShare.h"
+#include "CNCommon.h"
+#include "Host.h"
+#include "MXASLivesDlg.h"
+#include "MXFriendCodeDlg.h"
+#include "MXInfo.h"
+#include "MXLevelView.h"
+#include "MXLobbyLayer.h"
+#include "MXNoMoreLifeDlg.h"
+#include "MXRankDlg.h"
+#include "MXRankLayer.h"
+#include "MXShopLayer.h"
+#include "RecordingHost.h"
+#include "SHDialogQueue.h"
+#include "SHLanguages.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/InputDriver.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/Sound.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+#include "engine/backends/GLContext.h"
+#include "engine/backends/GLES2Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr int kSettleFrames = 20;
+
+struct Shot {
+    int width, height;
+    const char* language;
+};
+
+std::string shotName(const Shot& shot) {
+    return std::string(shot.language) + "_" + std::to_string(shot.width) + "x" +
+           std::to_string(shot.height);
+}
+
+/// A host whose social network adds friends by code and knows the player's.
+class CodeHost : public RecordingHost {
+public:
+    bool hasFriendCodesFB() override { return true; }
+    std::string getFriendCodeFB() override { return "K7M2QX9P"; }
+};
+
+class MenuScreenshotTest : public ::testing::TestWithParam<Shot> {
+protected:
+    void SetUp() override {
+        const Shot shot = GetParam();
+        m_platform.setLanguageCode(shot.language);
+        engine::Platform::setCurrent(&m_platform);
+        engine::GLContext::Options options;
+        options.width = shot.width;
+        options.height = shot.height;
+        options.headless = true;
+        options.resizable = false;
+        std::string error;
+        m_context = engine::GLContext::create(options, &error);
+        ASSERT_NE(m_context, nullptr) << "no GL ES 2 context: " << error;
+        m_platform.setWindowSizeInPixels(m_context->drawableSizeInPixels());
+        m_renderer = std::make_unique<engine::GLES2Renderer>(*m_context);
+        ASSERT_TRUE(m_renderer->isReady()) << m_renderer->lastError();
+        engine::Renderer::setCurrent(m_renderer.get());
+        engine::Sound::setCurrent(&m_sound);
+
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        m_savedRoot = files->getResourceRoot();
+        files->setResourceRoot(VELORAK_BINARY_DIR "/Resources/");
+        SHLanguages::purgeCurLanguages();
+        engine::Director::getInstance()->reset();
+        engine::InputDriver::getInstance()->clear();
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        Host::install(&m_host);
+        CNInitData();
+        m_directory = [] {
+            const char* chosen = std::getenv("VELORAK_SCREENSHOT_DIR");
+            return chosen != nullptr && *chosen != 0
+                       ? fs::path(chosen)
+                       : fs::path(VELORAK_BINARY_DIR) / "screenshots/menus";
+        }();
+        fs::create_directories(m_directory);
+    }
+
+    void TearDown() override {
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        engine::Director::getInstance()->reset();
+        engine::InputDriver::getInstance()->clear();
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        BKDataShare::purgeShareData();
+        engine::AutoreleasePool::current().drain();
+        engine::Renderer::setCurrent(nullptr);
+        m_renderer.reset();
+        m_context.reset();
+        engine::UserDefault::purgeSharedUserDefault();
+        BKDataGame::purgeShareGame();
+        SHLanguages::purgeCurLanguages();
+        Host::install(nullptr);
+        engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
+        engine::FileUtils::getInstance()->setResourceDirectory("");
+        engine::Sound::setCurrent(nullptr);
+        engine::Platform::setCurrent(nullptr);
+        std::error_code ignored;
+        fs::remove_all(m_platform.writableDirectory(), ignored);
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine::Director::getInstance()->mainLoop(kFrame);
+            m_renderer->present();
+        }
+    }
+
+    /// The lobby on a window of the shot's shape.
+    void openLobby() {
+        engine::Director* director = engine::Director::getInstance();
+        director->reset();
+        const Shot shot = GetParam();
+        director->setDesignResolutionSize(
+            {320.0f * float(shot.width) / float(shot.height), 320.0f});
+        director->addFrameStartHandler(
+            [] { engine::InputDriver::getInstance()->dispatchPending(kFrame); });
+        director->runWithScene(MXLobbyLayer::scene());
+        frames(kSettleFrames);
+    }
+
+    /// Shows a dialog over the lobby, lets it grow in and writes the picture.
+    void shootDialog(SHUI::SHDialogBase* dialog, const std::string& name) {
+        ASSERT_NE(dialog, nullptr) << name;
+        SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);
+        frames(kSettleFrames);
+        shoot(name);
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        openLobby();
+    }
+
+    /// Draws one more frame and writes it before it is presented.
+    void shoot(const std::string& name) {
+        engine::Director::getInstance()->mainLoop(kFrame);
+        const fs::path file = m_directory / (name + "_" + shotName(GetParam()) + ".png");
+        EXPECT_TRUE(m_renderer->saveFrame(file.string())) << file;
+        m_renderer->present();
+    }
+
+    static void setFriends(bool gifts, const std::vector<const char*>& nicks) {
+        BKDataRcvLifeAsk record;
+        record.status = 1;
+        unsigned uid = 20;
+        for (const char* nick : nicks) {
+            BKDataGame game;
+            game.uid = uid++;
+            game.nick = nick;
+            record.friends.push_back(game);
+        }
+        if (gifts) {
+            BKDataShare::shareData()->lifeReceivesDidFinish(record, nullptr);
+        } else {
+            BKDataShare::shareData()->lifeRequestsDidFinish(record, nullptr);
+        }
+    }
+
+    engine::NullPlatform m_platform;
+    engine::NullSound m_sound;
+    CodeHost m_host;
+    std::unique_ptr<engine::GLContext> m_context;
+    std::unique_ptr<engine::GLES2Renderer> m_renderer;
+    std::string m_savedRoot;
+    fs::path m_directory;
+};
+
+TEST_P(MenuScreenshotTest, LobbyAndLevels) {
+    BKDataGame::shareGame()->lives = 3;
+    BKDataGame::shareGame()->nick = "Rae";
+    MXInfo::setStarNumOfLevel(0, 0, 3);
+    MXInfo::setStarNumOfLevel(0, 1, 2);
+    MXInfo::setStarNumOfLevel(0, 2, 1);
+    openLobby();
+    shoot("lobby");
+    engine::UserDefault::sharedUserDefault()->setBoolForKey(MXLobbyLayer::kFriendListKey, true);
+    openLobby();
+    setFriends(true, {"Ann", "Bob"});
+    frames(kSettleFrames);
+    shoot("lobby_requests");
+    shootDialog(MXLevelView::create(0), "levels_scene1");
+    shootDialog(MXLevelView::create(1), "levels_scene2");
+}
+
+TEST_P(MenuScreenshotTest, GarageAndLeaderboard) {
+    openLobby();
+    shootDialog(MXShopLayer::create(0, 0, 0, 0, nullptr, nullptr), "garage_bikes");
+    shootDialog(MXShopLayer::create(0, 0, 0, 1, nullptr, nullptr), "garage_riders");
+    shootDialog(MXShopLayer::create(0, 4, 1, 0, nullptr, nullptr), "garage_before_race");
+
+    MXInfo::setBestTimeOfLevel(0, 4, 1530); // 25.5 s
+    MXRankDlg* rank = MXRankDlg::create(0, 4, nullptr, nullptr);
+    ASSERT_NE(rank, nullptr);
+    BKDataRcvLevelRanking answer;
+    answer.status = 1;
+    answer.hasMore = true;
+    const std::vector<std::pair<const char*, float>> friends = {
+        {"Ann", 21.4f}, {"Bob", 24.05f}, {"Cy", 31.9f}, {"Dee", 40.0f}};
+    unsigned uid = 30;
+    for (const auto& [nick, seconds] : friends) {
+        BKDataRankWithin100 entry;
+        entry.uid = uid;
+        entry.gameInfo.uid = uid++;
+        entry.gameInfo.nick = nick;
+        entry.gameInfo.characterID = uid % 5 + 1;
+        entry.time = seconds;
+        answer.ranks.push_back(entry);
+    }
+    rank->getRankLayer()->getRankingDidFinished(answer, nullptr);
+    shootDialog(rank, "leaderboard");
+}
+
+TEST_P(MenuScreenshotTest, LivesDialogs) {
+    openLobby();
+    BKDataGame::shareGame()->lives = 0;
+    shootDialog(MXNoMoreLifeDlg::create(), "lives_none");
+    BKDataGame::shareGame()->lives = 2;
+    shootDialog(MXNoMoreLifeDlg::create(), "lives_some");
+    setFriends(true, {"Ann", "Bob", "Cy"});
+    shootDialog(MXASLivesDlg::create(), "lives_accept");
+    setFriends(true, {});
+    setFriends(false, {"Dee", "Eve"});
+    shootDialog(MXASLivesDlg::create(), "lives_send");
+    MXFriendCodeDlg* code = MXFriendCodeDlg::create();
+    ASSERT_NE(code, nullptr);
+    code->typeCode("QW3R");
+    shootDialog(code, "friend_code");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuScreenshotTest,
+                         ::testing::Values(Shot{480, 320, "en"}, Shot{480, 320, "zh"},
+                                           Shot{1280, 720, "en"}, Shot{1280, 720, "zh"}),
+                         [](const ::testing::TestParamInfo<Shot>& info) {
+                             return shotName(info.param);
+                         });
+
+} // namespace
