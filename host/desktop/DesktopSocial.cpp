@@ -186,7 +186,8 @@ void DesktopSocial::sendRequest(const std::string& message, const std::string& d
               Json::Value to(Json::arrayValue);
               for (const Json::Value& entry : answer["FRIENDS"]) {
                   const std::string id = textOf(entry["SOCIAL_ID"]);
-                  if (!id.empty()) {
+                  if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos &&
+                      id.size() <= 19) {
                       to.append(Json::Value::UInt64(std::stoull(id)));
                   }
               }
@@ -201,9 +202,15 @@ void DesktopSocial::sendRequest(const std::string& message, const std::string& d
                   "&message=" + formValue(message) + "&data=" + formValue(data);
               call("requests/send", form,
                    {[writer](const Json::Value& sent) {
-                        Json::Value reached = sent["TO"];
-                        if (!reached.isArray()) {
-                            reached = Json::Value(Json::arrayValue);
+                        // Reported as a phone's picker does: the ids as plain numbers.
+                        Json::Value reached(Json::arrayValue);
+                        for (const Json::Value& id : sent["TO"]) {
+                            const std::string text = textOf(id);
+                            if (!text.empty() &&
+                                text.find_first_not_of("0123456789") == std::string::npos &&
+                                text.size() <= 19) {
+                                reached.append(Json::Value::UInt64(std::stoull(text)));
+                            }
                         }
                         DDNative::nativeFbSendRequstDidFinish(
                             Json::writeString(writer, reached).c_str());

@@ -2,10 +2,12 @@
 // answers coming back through DDNative on the next frame.
 
 #include "DesktopHost.h"
+#include "DesktopSocial.h"
 #include "HostTestSupport.h"
 #include "NotificationStore.h"
 #include "UrlOpener.h"
 
+#include "BKNetWrapper.h"
 #include "DDApplication.h"
 #include "DDFacebook.h"
 #include "DDFacebookDelegate.h"
@@ -17,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace hosttest;
@@ -97,23 +101,44 @@ TEST_F(DesktopHostTest, LocalNotificationsArePlannedFromTheClockAndShownWhenDue)
     EXPECT_EQ(restarted.pending()[0].id, 1);
 }
 
-TEST_F(DesktopHostTest, SocialNetworkAndMessagingAnswerFailedOnTheNextFrame) {
+TEST_F(DesktopHostTest, SocialNetworkWithoutItsServerAndMessagingAnswerFailed) {
+    // Nothing listens where the social network is: the login fails once the connection is
+    // refused; the calls that need a login fail on the next frame.
+    // Port 1 of loopback: nothing listens there on a test machine.
+    BKNetWrapper::setBaseURL("http://127.0.0.1:1");
     Answers answers;
-    DDFacebook::login(&answers);
     DDFacebook::getFriends(&answers);
     DDFacebook::sendRequest("", "", "", "Send me a life", "", &answers);
     DDWeixin::shareAppLink(&answers, "Velorak", "Ride with me", "https://velorak.example/app",
                            DDWeixin::kSceneTimeline);
     EXPECT_TRUE(answers.log.empty()) << "answers arrive on the main thread's next frame";
     runFrame();
-    const std::string error = DesktopHost::kUnavailableError;
-    EXPECT_EQ(answers.log, (std::vector<std::string>{"login: " + error, "friends: " + error,
-                                                     "request: " + error, "share -1: " + error}));
+    const std::string noLogin = "not logged in to the desktop social network";
+    EXPECT_EQ(answers.log, (std::vector<std::string>{
+                               "friends: " + noLogin, "request: " + noLogin,
+                               "share -1: " + std::string(DesktopHost::kUnavailableError)}));
+    answers.log.clear();
+    DDFacebook::login(&answers);
+    for (int frame = 0; frame < 2000 && answers.log.empty(); ++frame) {
+        runFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(answers.log.size(), 1u);
+    EXPECT_EQ(answers.log[0].rfind("login: the social network did not answer", 0), 0u)
+        << answers.log[0];
     EXPECT_FALSE(DDFacebook::isSessionOpen());
+    EXPECT_TRUE(DDFacebook::supportsFriendCodes());
+    EXPECT_EQ(DDFacebook::getFriendCode(), "");
     EXPECT_FALSE(DDWeixin::isInstalled());
     EXPECT_FALSE(DDWeixin::isTimeLineSupported());
     DDFacebook::forgetDelegate(&answers);
     DDWeixin::forgetDelegate(&answers);
+}
+
+TEST_F(DesktopHostTest, SocialFormValuesAreEncoded) {
+    EXPECT_EQ(DesktopSocial::formValue("Rae & co=1"), "Rae+%26+co%3D1");
+    EXPECT_EQ(DesktopSocial::formValue("[1,2]"), "%5B1%2C2%5D");
+    EXPECT_EQ(DesktopSocial::formValue("\xE5\xA5\xBD-_.~"), "%E5%A5%BD-_.~");
 }
 
 TEST_F(DesktopHostTest, DeviceIdentityComesFromTheMachineWithoutGivingItAway) {
