@@ -9,9 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <mutex>
-#include <source_location>
 
 namespace {
 
@@ -122,39 +119,26 @@ std::optional<float> groundUnder(const std::vector<CNLineTag>& lines, engine::Ve
     return std::nullopt;
 }
 
-// The bare name of a function as std::source_location spells it ("void A::b(int)" → "b"), as
-// __func__ would give it.
-const char* functionNameOf(const std::source_location& where) {
-    // The names are static strings; each one is cut once and kept.
-    static std::mutex mutex;
-    static std::map<const char*, std::string> names;
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto found = names.find(where.function_name());
-    if (found == names.end()) {
-        std::string name = where.function_name();
-        const std::size_t open = name.find('(');
-        if (open != std::string::npos) {
-            name.erase(open);
-        }
-        const std::size_t colon = name.rfind("::");
-        const std::size_t space = name.rfind(' ');
-        std::size_t from = 0;
-        if (colon != std::string::npos) {
-            from = colon + 2;
-        } else if (space != std::string::npos) {
-            from = space + 1;
-        }
-        found = names.emplace(where.function_name(), name.substr(from)).first;
-    }
-    return found->second.c_str();
+// Where a check that found a problem stands in this file. The defaults are filled in at the
+// call, so a check passes only the kind of problem and the problem's assertion box names the
+// function and line of the check itself.
+struct CheckSite {
+    const char* file;
+    const char* function;
+    int line;
+};
+
+CheckSite here(const char* file = __builtin_FILE(), const char* function = __builtin_FUNCTION(),
+               int line = __builtin_LINE()) {
+    return CheckSite{file, function, line};
 }
 
-CNLevelProblem problemAt(const std::source_location& check, CNLevelProblemKind kind, int element,
+CNLevelProblem problemAt(const CheckSite& check, CNLevelProblemKind kind, int element,
                          bool raisesAssertion, std::string message) {
     CNLevelProblem problem{kind, element, raisesAssertion, std::move(message)};
-    problem.file = check.file_name();
-    problem.function = functionNameOf(check);
-    problem.line = static_cast<int>(check.line());
+    problem.file = check.file;
+    problem.function = check.function;
+    problem.line = check.line;
     return problem;
 }
 
@@ -194,7 +178,7 @@ public:
 
 private:
     void report(CNLevelProblemKind kind, int element, bool raisesAssertion, std::string message,
-                std::source_location check = std::source_location::current()) {
+                CheckSite check = here()) {
         m_data.problems.push_back(
             problemAt(check, kind, element, raisesAssertion, std::move(message)));
     }
@@ -593,8 +577,7 @@ CNLevelData CNLoadLevelFile(const std::string& nameOrPath) {
     const std::string path = files->fullPathForFilename(nameOrPath);
     if (!files->isFileExist(path)) {
         CNLevelData data;
-        data.problems.push_back(problemAt(std::source_location::current(),
-                                          CNLevelProblemKind::FileUnreadable, -1, true,
+        data.problems.push_back(problemAt(here(), CNLevelProblemKind::FileUnreadable, -1, true,
                                           "level file \"" + nameOrPath + "\" not found"));
         return data;
     }
@@ -602,7 +585,7 @@ CNLevelData CNLoadLevelFile(const std::string& nameOrPath) {
     if (!root) {
         CNLevelData data;
         data.problems.push_back(problemAt(
-            std::source_location::current(), CNLevelProblemKind::FileUnreadable, -1, true,
+            here(), CNLevelProblemKind::FileUnreadable, -1, true,
             "level file \"" + path + "\" is not a property list with a dictionary at its root"));
         return data;
     }
