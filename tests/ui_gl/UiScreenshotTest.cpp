@@ -20,6 +20,7 @@
 #include "SHLanguages.h"
 #include "SHScrollPage.h"
 #include "SHUtility.h"
+#include "ScreenshotContext.h"
 #include "VXImageLabelSpriteFormated.h"
 
 #include "engine/Director.h"
@@ -33,7 +34,6 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
-#include "engine/backends/GLContext.h"
 #include "engine/backends/GLES2Renderer.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,28 +69,6 @@ fs::path screenshotDirectory() {
                                              : fs::path(VELORAK_BINARY_DIR) / "screenshots/ui";
 }
 
-/// One headless context per window shape, kept for the whole run: GL drivers do not always give
-/// back everything when a context goes, and one context per shape is all the suite needs.
-engine::GLContext* contextFor(const Shot& shot, std::string& error) {
-    // Never destroyed (like the contexts it holds).
-    static auto* contexts = new std::map<std::pair<int, int>, engine::GLContext*>;
-    const auto key = std::make_pair(shot.width, shot.height);
-    auto found = contexts->find(key);
-    if (found == contexts->end()) {
-        engine::GLContext::Options options;
-        options.width = shot.width;
-        options.height = shot.height;
-        options.headless = true;
-        options.resizable = false;
-        found = contexts->emplace(key, engine::GLContext::create(options, &error).release()).first;
-    }
-    if (found->second != nullptr && !found->second->makeCurrent()) {
-        error = "the context cannot be made current";
-        return nullptr;
-    }
-    return found->second;
-}
-
 class UiScreenshotTest : public ::testing::TestWithParam<Shot> {
 protected:
     void SetUp() override {
@@ -99,7 +76,7 @@ protected:
         m_platform.setLanguageCode(shot.language);
         engine::Platform::setCurrent(&m_platform);
         std::string error;
-        m_context = contextFor(shot, error);
+        m_context = screenshotContext(shot.width, shot.height, error);
         // No GL means no pixel test ran: that is a failure, never a skip.
         ASSERT_NE(m_context, nullptr) << "no GL ES 2 context: " << error;
         m_platform.setWindowSizeInPixels(m_context->drawableSizeInPixels());
