@@ -518,6 +518,8 @@ void MXShopLayer::clickback(engine::Ref*) {
     if (m_closing) {
         return;
     }
+    // Closing lets the queue drop this dialog; its fields are read after that.
+    const engine::RefPtr<MXShopLayer> keep(this);
     m_closing = true;
     engine::Sound::current().playEffect(kButtonSound);
     close();
@@ -529,6 +531,8 @@ void MXShopLayer::clickStart(engine::Ref*) {
     if (m_closing) {
         return;
     }
+    // Closing lets the queue drop this dialog; its fields are read after that.
+    const engine::RefPtr<MXShopLayer> keep(this);
     m_closing = true;
     engine::Sound::current().playEffect(kButtonSound);
     close();
