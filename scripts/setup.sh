@@ -17,8 +17,8 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   # asset pipeline: SVG art, synthesised sounds, image checks
   librsvg2-bin sox libsox-fmt-mp3 lame python3 python3-pil
-  # tests: sqlite shell for store checks, Xvfb for windowed screenshots
-  sqlite3 xvfb
+  # tests: sqlite shell for store checks, Xvfb and xdotool for the game in a real window
+  sqlite3 xvfb xdotool
   # reference server: HTTP, PostgreSQL client library and server (its suite starts a throw-away
   # cluster), load runs
   libcpp-httplib-dev libpq-dev postgresql wrk

@@ -1,0 +1,512 @@
+#!/usr/bin/env python3
+"""The game in a real window: a private X server (Xvfb), the velorak program in it, keys and the
+mouse through xdotool, and a screenshot of the window at each step, checked by its pixels.
+
+  window_run.py VELORAK SERVER OUTDIR            the checks (exit 0 when all hold, 77 to skip)
+  window_run.py VELORAK SERVER OUTDIR --measure  start-up figures instead (printed, not checked)
+
+Steps: a race (level 1-13) ridden with Up held, paused with Escape, resumed with Escape, its
+window hidden and shown again (the background and foreground path); then the game from its first
+screen against a reference server on a free loopback port, through the login to the screen after
+it. Screenshots go to OUTDIR as PNG. Every process started here is stopped before the end.
+"""
+
+import ctypes
+import os
+import shutil
+import select
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+WIDTH, HEIGHT = 960, 640
+SKIP = 77
+
+
+class Screen:
+    """The root window of an X display, read through Xlib (libX11 comes with SDL's X11 driver)."""
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                    ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(Screen.XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display)
+        self.root = self.x.XDefaultRootWindow(self.display)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def drawn(self):
+        """True once anything but black is on the screen (cheaper than grab())."""
+        raw, _ = self._raw()
+        return max(raw[::997]) >= 8
+
+    def grab(self):
+        """The whole screen as a Shot."""
+        raw, stride = self._raw()
+        rgb = bytearray(WIDTH * HEIGHT * 3)
+        packed = b"".join(raw[y * stride:y * stride + WIDTH * 4] for y in range(HEIGHT))
+        rgb[0::3], rgb[1::3], rgb[2::3] = packed[2::4], packed[1::4], packed[0::4]
+        return Shot(bytes(rgb))
+
+    def _raw(self):
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self.x.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, all_planes,
+                                 z_pixmap)
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        info = image.contents
+        if info.bits_per_pixel != 32:
+            raise RuntimeError("expected 32 bits per pixel, got %d" % info.bits_per_pixel)
+        raw = ctypes.string_at(info.data, info.bytes_per_line * HEIGHT)
+        stride = info.bytes_per_line
+        self.x.XFree(info.data)
+        self.x.XFree(image)
+        return raw, stride
+
+
+class Shot:
+    """One screenshot: RGB rows, top to bottom."""
+
+    def __init__(self, rgb):
+        self.rgb = rgb
+
+    def mean(self, x0, y0, x1, y1):
+        """Mean (r, g, b) of the rectangle [x0, x1) × [y0, y1), in window pixels from the top left."""
+        sums = [0, 0, 0]
+        for y in range(y0, y1):
+            row = self.rgb[(y * WIDTH + x0) * 3:(y * WIDTH + x1) * 3]
+            for c in range(3):
+                sums[c] += sum(row[c::3])
+        n = (x1 - x0) * (y1 - y0)
+        return tuple(s / n for s in sums)
+
+    def difference(self, other):
+        """Share of sampled pixels (every 4th of every 4th row) that differ noticeably."""
+        changed = total = 0
+        for y in range(0, HEIGHT, 4):
+            a = self.rgb[y * WIDTH * 3:(y + 1) * WIDTH * 3]
+            b = other.rgb[y * WIDTH * 3:(y + 1) * WIDTH * 3]
+            for i in range(0, WIDTH * 3, 12):
+                total += 1
+                if abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 24:
+                    changed += 1
+        return changed / total
+
+    def blank(self):
+        """True while nothing is drawn yet (a black screen)."""
+        return max(self.rgb[::997]) < 8
+
+    def save(self, path):
+        rows = b"".join(b"\0" + self.rgb[y * WIDTH * 3:(y + 1) * WIDTH * 3] for y in range(HEIGHT))
+
+        def chunk(kind, data):
+            return (struct.pack(">I", len(data)) + kind + data +
+                    struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" +
+                      chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)) +
+                      chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+class Session:
+    """Xvfb, the programs started in it, and their clean-up."""
+
+    def __init__(self, outdir):
+        self.outdir = outdir
+        self.processes = []
+        self.temp = tempfile.mkdtemp(prefix="velorak-window-")
+        self.display = None
+        self.screen = None
+        self.failures = []
+
+    def start_x(self):
+        # Xvfb picks a free display itself and names it on the pipe.
+        read_end, write_end = os.pipe()
+        xvfb = self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                           "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp", "-noreset"],
+                          pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as named:
+            number = named.readline().strip()
+        if not number or xvfb.poll() is not None:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.screen = Screen(self.display)
+
+    def env(self):
+        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        return env
+
+    def spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def stop(self, process):
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        if process in self.processes:
+            self.processes.remove(process)
+
+    def close(self):
+        if self.screen:
+            self.screen.close()
+            self.screen = None
+        for process in reversed(list(self.processes)):
+            self.stop(process)
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + list(args), env=self.env(), check=True,
+                       stdout=subprocess.PIPE)
+
+    def window_of(self, process, timeout=20):
+        """The X window id of the game, once it shows."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if process.poll() is not None:
+                raise RuntimeError("the game quit with status %d" % process.returncode)
+            found = subprocess.run(["xdotool", "search", "--pid", str(process.pid)],
+                                   env=self.env(), stdout=subprocess.PIPE, text=True)
+            ids = found.stdout.split()
+            if ids:
+                return ids[-1]
+            time.sleep(0.05)
+        raise RuntimeError("the game's window did not show")
+
+    def wait_drawn(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            shot = self.screen.grab()
+            if not shot.blank():
+                return shot
+            time.sleep(0.02)
+        raise RuntimeError("nothing was drawn")
+
+    def shoot(self, name):
+        shot = self.screen.grab()
+        path = os.path.join(self.outdir, name + ".png")
+        shot.save(path)
+        print("screenshot", path)
+        return shot
+
+    def check(self, condition, text):
+        print(("ok   " if condition else "FAIL ") + text)
+        if not condition:
+            self.failures.append(text)
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def start_server(session, program, extra=()):
+    """A reference server on a free loopback port; its base URL."""
+    server = session.spawn([program, "--db", "sqlite:" + os.path.join(session.temp, "server.db"),
+                            "--listen", "127.0.0.1:0", "--access-log", "off"] + list(extra),
+                           stdout=subprocess.PIPE, text=True)
+    line = server.stdout.readline()
+    if not line.startswith("listening on "):
+        raise RuntimeError("the reference server did not start")
+    return server, "http://" + line[len("listening on "):].strip()
+
+
+def game(session, velorak, *args):
+    data = tempfile.mkdtemp(prefix="data-", dir=session.temp)
+    return session.spawn([velorak, "--size", "%dx%d" % (WIDTH, HEIGHT), "--data", data] +
+                         list(args), env=session.env())
+
+
+# The pause panel's dark blue face, left of its buttons.
+PANEL_FACE = (262, 200, 288, 240)
+
+
+def is_panel(colour):
+    r, g, b = colour
+    return r < 110 and b > r + 30
+
+
+def rounded(colour):
+    return str(tuple(int(c) for c in colour))
+
+
+def race_steps(session, velorak):
+    race = game(session, velorak, "--race", "0", "12")
+    window = session.window_of(race)
+    session.wait_drawn()
+    time.sleep(0.5)  # the first frames: textures in, the camera settled
+    start = session.shoot("1-race-start")
+
+    # Keys go where the pointer is (no window manager: the focus follows the pointer).
+    session.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 2))
+    session.xdotool("keydown", "Up")
+    time.sleep(1.5)
+    riding = session.shoot("2-race-riding")
+    session.xdotool("keyup", "Up")
+    session.check(start.difference(riding) > 0.2,
+                  "Up held: the ride moves on (%.0f%% of the screen changed)" %
+                  (100 * start.difference(riding)))
+
+    session.xdotool("key", "Escape")
+    time.sleep(0.8)  # the pop-up's grow-in
+    paused = session.shoot("3-race-paused")
+    session.check(is_panel(paused.mean(*PANEL_FACE)) and not is_panel(riding.mean(*PANEL_FACE)),
+                  "Escape: the pause panel shows (its face %s)" %
+                  rounded(paused.mean(*PANEL_FACE)))
+    time.sleep(0.5)
+    still = session.screen.grab()
+    session.check(paused.difference(still) < 0.01, "paused: the race stands still")
+
+    session.xdotool("key", "Escape")
+    time.sleep(0.8)  # the pop-up's closing
+    resumed = session.shoot("4-race-resumed")
+    session.check(not is_panel(resumed.mean(*PANEL_FACE)) and
+                  resumed.difference(riding) < 0.5,
+                  "Escape again: the pop-up is gone, the race is back (there %s)" %
+                  rounded(resumed.mean(*PANEL_FACE)))
+
+    # Background and foreground: a hidden window runs no frames; shown again, the race goes on.
+    session.xdotool("keydown", "Up")
+    time.sleep(0.5)
+    before_hide = session.screen.grab()
+    busy = cpu_seconds(race.pid)
+    time.sleep(1.0)
+    busy = cpu_seconds(race.pid) - busy
+    session.xdotool("windowunmap", window)
+    time.sleep(0.3)
+    idle = cpu_seconds(race.pid)
+    time.sleep(1.0)
+    idle = cpu_seconds(race.pid) - idle
+    session.xdotool("windowmap", window)
+    session.xdotool("keyup", "Up")
+    time.sleep(0.5)
+    shown = session.shoot("5-race-shown-again")
+    session.check(idle < busy / 3,
+                  "hidden: the game rests (%.2f s of CPU in 1 s, %.2f s while shown)" %
+                  (idle, busy))
+    session.check(race.poll() is None and not shown.blank() and
+                  shown.difference(before_hide) > 0.02,
+                  "shown again: the race draws and goes on")
+    session.stop(race)
+
+
+def first_screen_steps(session, velorak, server_program):
+    server, url = start_server(session, server_program)
+    first = game(session, velorak, "--server", url)
+    session.window_of(first)
+    session.wait_drawn()
+    time.sleep(0.3)
+    loading = session.shoot("6-first-screen-loading")
+    r, g, b = loading.mean(185, 314, 215, 328)  # the start of the bar
+    session.check(g > r + 40 and g > b + 40,
+                  "first screen: the loading bar runs (%s)" % rounded((r, g, b)))
+    # The bar fills for at least 100 frames, then the first screen hands over.
+    deadline = time.monotonic() + 20
+    after = loading
+    while time.monotonic() < deadline:
+        time.sleep(0.2)
+        after = session.screen.grab()
+        if after.difference(loading) > 0.5:
+            break
+    time.sleep(0.5)
+    after = session.shoot("7-after-login")
+    session.check(after.difference(loading) > 0.5,
+                  "login answered: the first screen hands over to the next screen")
+    # The screen after the login (the first level's race until the lobby is there): its
+    # controls hint is tapped away with the mouse, then the right half held rides.
+    session.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 2), "click", "1")
+    time.sleep(0.6)
+    tapped = session.shoot("8-hint-tapped-away")
+    session.check(tapped.difference(after) > 0.3, "a click takes the controls hint away")
+    session.xdotool("mousemove", str(WIDTH * 3 // 4), str(HEIGHT // 2), "mousedown", "1")
+    time.sleep(1.5)
+    rode = session.shoot("9-mouse-riding")
+    session.xdotool("mouseup", "1")
+    session.check(rode.difference(tapped) > 0.2, "the right half held with the mouse rides")
+    session.check(first.poll() is None, "the game runs on")
+    session.stop(first)
+    session.stop(server)
+
+
+def first_drawn_seconds(session, argv):
+    """Seconds from exec to the first frame on the screen (the screen is polled)."""
+    started = time.monotonic()
+    process = session.spawn(argv, env=session.env())
+    while True:
+        if process.poll() is not None:
+            raise RuntimeError("the game quit")
+        if session.screen.drawn():
+            drawn = time.monotonic() - started
+            session.stop(process)
+            # Let the screen clear before the next run.
+            while session.screen.drawn():
+                time.sleep(0.01)
+            return drawn
+
+
+class AnswerClock:
+    """A loopback relay in front of the server that notes when the login's answer has passed."""
+
+    def __init__(self, target_url):
+        host, port = target_url[len("http://"):].rsplit(":", 1)
+        self.target = (host, int(port))
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.url = "http://127.0.0.1:%d" % self.listener.getsockname()[1]
+        self.login_answered = None
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._relay, args=(client,), daemon=True).start()
+
+    def _relay(self, client):
+        upstream = socket.create_connection(self.target)
+        login_pending = False
+        sockets = [client, upstream]
+        try:
+            while True:
+                readable, _, _ = select.select(sockets, [], [], 5.0)
+                if not readable:
+                    break
+                for side in readable:
+                    data = side.recv(65536)
+                    if not data:
+                        return
+                    if side is client:
+                        login_pending = login_pending or b"/user/login/" in data
+                        upstream.sendall(data)
+                    else:
+                        client.sendall(data)
+                        if login_pending:
+                            self.login_answered = time.monotonic()
+        except OSError:
+            pass
+        finally:
+            client.close()
+            upstream.close()
+
+    def close(self):
+        self.listener.close()
+
+
+def lobby_after_answer_seconds(session, velorak, url):
+    """Seconds from the login answer to the first screen's hand-over, and the frames' share."""
+    clock = AnswerClock(url)
+    data = tempfile.mkdtemp(prefix="data-", dir=session.temp)
+    started = time.monotonic()
+    process = session.spawn([velorak, "--size", "%dx%d" % (WIDTH, HEIGHT), "--data", data,
+                             "--server", clock.url], env=session.env())
+    while not session.screen.drawn():
+        time.sleep(0.005)
+    first_frame = time.monotonic()
+    time.sleep(0.2)
+    loading, _ = session.screen._raw()
+    loading = loading[::4001]
+    handed_over = None
+    while time.monotonic() - started < 20:
+        now, _ = session.screen._raw()
+        now = now[::4001]
+        if sum(1 for a, b in zip(loading, now) if abs(a - b) > 24) > len(now) // 2:
+            handed_over = time.monotonic()
+            break
+    session.stop(process)
+    clock.close()
+    if handed_over is None or clock.login_answered is None:
+        raise RuntimeError("no hand-over after the login answer")
+    return (handed_over - clock.login_answered, clock.login_answered - first_frame,
+            handed_over - first_frame)
+
+
+def measure(session, velorak, server_program, runs=5):
+    server, url = start_server(session, server_program)
+    size = ["--size", "%dx%d" % (WIDTH, HEIGHT)]
+    figures = {}
+    lobby = sorted(lobby_after_answer_seconds(session, velorak, url) for _ in range(3))
+    after, answer, total = lobby[1]
+    print("login answer to the next screen: %.0f ms (answer %.0f ms after the first frame; "
+          "first frame to the next screen %.0f ms, the bar needs 100 frames)" %
+          (1000 * after, 1000 * answer, 1000 * total))
+    while session.screen.drawn():
+        time.sleep(0.01)
+    for name, extra in (("race", ["--race", "0", "12"]), ("first screen", ["--server", url])):
+        times = []
+        for _ in range(runs):
+            data = tempfile.mkdtemp(prefix="data-", dir=session.temp)
+            times.append(first_drawn_seconds(session,
+                                             [velorak] + size + ["--data", data] + extra))
+        times.sort()
+        figures[name] = times
+        print("exec to the first frame, %-12s median %5.0f ms (min %4.0f, max %4.0f, %d runs)" %
+              (name, 1000 * times[len(times) // 2], 1000 * times[0], 1000 * times[-1], runs))
+    session.stop(server)
+    return figures
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    velorak, server_program, outdir = sys.argv[1:4]
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print("skipped: %s is missing (scripts/setup.sh installs it)" % tool)
+            return SKIP
+    os.makedirs(outdir, exist_ok=True)
+    session = Session(outdir)
+    try:
+        session.start_x()
+        if "--measure" in sys.argv[4:]:
+            measure(session, velorak, server_program)
+            return 0
+        race_steps(session, velorak)
+        first_screen_steps(session, velorak, server_program)
+    except (RuntimeError, subprocess.CalledProcessError) as error:
+        session.failures.append(str(error))
+        print("FAIL", error)
+    finally:
+        session.close()
+    return 1 if session.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
