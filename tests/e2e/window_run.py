@@ -7,8 +7,9 @@ mouse through xdotool, and a screenshot of the window at each step, checked by i
 
 Steps: a race (level 1-13) ridden with Up held, paused with Escape, resumed with Escape, its
 window hidden and shown again (the background and foreground path); then the game from its first
-screen against a reference server on a free loopback port, through the login to the screen after
-it. Screenshots go to OUTDIR as PNG. Every process started here is stopped before the end.
+screen against a reference server on a free loopback port: the login, the lobby, stage 1, level
+1-1's leaderboard, the garage, the race with its controls hint, ridden with the mouse, paused, and
+back to the lobby. Screenshots go to OUTDIR as PNG. Every process started here is stopped before the end.
 """
 
 import ctypes
@@ -324,6 +325,18 @@ def race_steps(session, velorak):
     session.stop(race)
 
 
+def changed_from(session, before, share, timeout=15):
+    """The screen once more than `share` of it differs from `before`, and it has settled."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        now = session.screen.grab()
+        if now.difference(before) > share:
+            time.sleep(0.8)  # pop-ups grow in, scenes fade
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def first_screen_steps(session, velorak, server_program):
     server, url = start_server(session, server_program)
     first = game(session, velorak, "--server", url)
@@ -334,29 +347,39 @@ def first_screen_steps(session, velorak, server_program):
     r, g, b = loading.mean(185, 314, 215, 328)  # the start of the bar
     session.check(g > r + 40 and g > b + 40,
                   "first screen: the loading bar runs (%s)" % rounded((r, g, b)))
-    # The bar fills for at least 100 frames, then the first screen hands over.
-    deadline = time.monotonic() + 20
-    after = loading
-    while time.monotonic() < deadline:
-        time.sleep(0.2)
-        after = session.screen.grab()
-        if after.difference(loading) > 0.5:
+
+    # The bar fills for at least 100 frames, then the first screen hands over to the lobby.
+    previous = loading
+    steps = (
+        ("7-lobby", None, 0.5, "login answered: the lobby opens"),
+        ("8-level-list", ("click", 180, 400), 0.3, "stage 1: its level list"),
+        ("9-leaderboard", ("click", 190, 292), 0.3, "level 1-1: its friend leaderboard"),
+        ("10-garage", ("click", 820, 595), 0.3, "Start: the garage"),
+        ("11-race-hint", ("click", 820, 595), 0.3, "Start again: the race with its controls hint"),
+        ("12-hint-tapped-away", ("click", 480, 320), 0.2, "a click takes the hint away"),
+        ("13-mouse-riding", ("hold", 720, 320), 0.2, "the right half held with the mouse rides"),
+        ("14-paused", ("key", "Escape"), 0.2, "Escape: the pause pop-up"),
+        ("15-back-in-lobby", ("click", 480, 475), 0.3, "Lobby: back in the lobby"),
+    )
+    shots = {}
+    for name, action, share, text in steps:
+        if action and action[0] == "click":
+            session.xdotool("mousemove", str(action[1]), str(action[2]), "click", "1")
+        elif action and action[0] == "hold":
+            session.xdotool("mousemove", str(action[1]), str(action[2]), "mousedown", "1")
+            time.sleep(1.5)
+            session.xdotool("mouseup", "1")
+        elif action:
+            session.xdotool("key", action[1])
+        moved = changed_from(session, previous, share)
+        previous = session.shoot(name)
+        shots[name] = previous
+        session.check(moved, text)
+        if not moved:
             break
-    time.sleep(0.5)
-    after = session.shoot("7-after-login")
-    session.check(after.difference(loading) > 0.5,
-                  "login answered: the first screen hands over to the next screen")
-    # The screen after the login (the first level's race until the lobby is there): its
-    # controls hint is tapped away with the mouse, then the right half held rides.
-    session.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 2), "click", "1")
-    time.sleep(0.6)
-    tapped = session.shoot("8-hint-tapped-away")
-    session.check(tapped.difference(after) > 0.3, "a click takes the controls hint away")
-    session.xdotool("mousemove", str(WIDTH * 3 // 4), str(HEIGHT // 2), "mousedown", "1")
-    time.sleep(1.5)
-    rode = session.shoot("9-mouse-riding")
-    session.xdotool("mouseup", "1")
-    session.check(rode.difference(tapped) > 0.2, "the right half held with the mouse rides")
+    if "15-back-in-lobby" in shots:
+        session.check(shots["15-back-in-lobby"].difference(shots["7-lobby"]) < 0.1,
+                      "the lobby as it was left")
     session.check(first.poll() is None, "the game runs on")
     session.stop(first)
     session.stop(server)
