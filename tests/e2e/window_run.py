@@ -9,7 +9,7 @@ Steps: a race (level 1-13) ridden with Up held, paused with Escape, resumed with
 window hidden and shown again (the background and foreground path); then the game from its first
 screen against a reference server on a free loopback port: the login, the lobby, stage 1, level
 1-1's leaderboard, the garage, the race with its controls hint, ridden with the mouse, paused, and
-back to the lobby. Screenshots go to OUTDIR as PNG. Every process started here is stopped before the end.
+back to the lobby; then the first screen offline and against a server that forces an update. Screenshots go to OUTDIR as PNG. Every process started here is stopped before the end.
 """
 
 import ctypes
@@ -385,6 +385,36 @@ def first_screen_steps(session, velorak, server_program):
     session.stop(server)
 
 
+def other_first_screens(session, velorak, server_program):
+    """Offline (nobody listens where the server should be): the lobby all the same. A server
+    that demands a newer version: the update dialog, and no way past it to the lobby."""
+    offline = game(session, velorak, "--server", "http://127.0.0.1:9")
+    session.window_of(offline)
+    loading = session.wait_drawn()
+    time.sleep(0.3)
+    loading = session.screen.grab()
+    moved = changed_from(session, loading, 0.5)
+    lobby = session.shoot("16-offline-lobby")
+    session.check(moved, "offline: the lobby opens all the same")
+    session.stop(offline)
+
+    server, url = start_server(session, server_program,
+                               ["--minimum-version", "9.0", "--latest-version", "9.0"])
+    forced = game(session, velorak, "--server", url)
+    session.window_of(forced)
+    session.wait_drawn()
+    time.sleep(0.3)
+    loading = session.screen.grab()
+    moved = changed_from(session, loading, 0.1)
+    asked = session.shoot("17-forced-update")
+    time.sleep(1.5)  # the lobby would be there by now
+    still = session.screen.grab()
+    session.check(moved and asked.difference(lobby) > 0.3 and still.difference(asked) < 0.02,
+                  "forced update: the update dialog asks and the lobby does not open")
+    session.stop(forced)
+    session.stop(server)
+
+
 def first_drawn_seconds(session, argv):
     """Seconds from exec to the first frame on the screen (the screen is polled)."""
     started = time.monotonic()
@@ -523,6 +553,7 @@ def main():
             return 0
         race_steps(session, velorak)
         first_screen_steps(session, velorak, server_program)
+        other_first_screens(session, velorak, server_program)
     except (RuntimeError, subprocess.CalledProcessError) as error:
         session.failures.append(str(error))
         print("FAIL", error)
