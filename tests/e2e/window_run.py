@@ -162,6 +162,10 @@ class Session:
 
     def env(self):
         env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        # An ASan build of the game: what the system's session-bus library keeps is not ours.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window.lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(
+            filter(None, [os.environ.get("LSAN_OPTIONS", ""), "suppressions=" + suppressions]))
         env.pop("SDL_VIDEODRIVER", None)
         return env
 
