@@ -23,6 +23,7 @@
 #include "RecordingHost.h"
 #include "SHDialogQueue.h"
 #include "SHLanguages.h"
+#include "ScreenshotContext.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -33,7 +34,6 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
-#include "engine/backends/GLContext.h"
 #include "engine/backends/GLES2Renderer.h"
 
 #include <gtest/gtest.h>
@@ -73,13 +73,8 @@ protected:
         const Shot shot = GetParam();
         m_platform.setLanguageCode(shot.language);
         engine::Platform::setCurrent(&m_platform);
-        engine::GLContext::Options options;
-        options.width = shot.width;
-        options.height = shot.height;
-        options.headless = true;
-        options.resizable = false;
         std::string error;
-        m_context = engine::GLContext::create(options, &error);
+        m_context = screenshotContext(shot.width, shot.height, error);
         ASSERT_NE(m_context, nullptr) << "no GL ES 2 context: " << error;
         m_platform.setWindowSizeInPixels(m_context->drawableSizeInPixels());
         m_renderer = std::make_unique<engine::GLES2Renderer>(*m_context);
@@ -115,7 +110,6 @@ protected:
         engine::AutoreleasePool::current().drain();
         engine::Renderer::setCurrent(nullptr);
         m_renderer.reset();
-        m_context.reset();
         engine::UserDefault::purgeSharedUserDefault();
         BKDataGame::purgeShareGame();
         SHLanguages::purgeCurLanguages();
@@ -186,7 +180,7 @@ protected:
     engine::NullPlatform m_platform;
     engine::NullSound m_sound;
     CodeHost m_host;
-    std::unique_ptr<engine::GLContext> m_context;
+    engine::GLContext* m_context = nullptr; // one per shape, kept for the run
     std::unique_ptr<engine::GLES2Renderer> m_renderer;
     std::string m_savedRoot;
     fs::path m_directory;
