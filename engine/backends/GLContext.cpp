@@ -5,6 +5,27 @@
 
 #include <cstdlib>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELORAK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELORAK_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef VELORAK_ADDRESS_SANITIZER
+// Programs that open a GL context load Mesa's driver, whose dynamic thread-local blocks the leak
+// checker of this toolchain (GCC 12) misreads at exit: it follows a stale block address, its
+// thread-stopping helper crashes and the program ends with status 1 after good work. Not
+// tracking dynamic thread-local blocks avoids that; our own thread-locals are in static TLS and
+// are still scanned. Options given in ASAN_OPTIONS come on top of these.
+extern "C" const char* __asan_default_options();
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace engine {
 
 namespace {
