@@ -143,9 +143,17 @@ struct UserDefault::Impl {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, lockWaitMs);
-        // Rollback journal with full syncs: a committed flush survives power loss, an
-        // interrupted one is rolled back the next time the file is opened.
-        code = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
+        // Write-ahead log synced at every commit: a flush costs one sync and survives power
+        // loss; the frames of an interrupted one carry no commit and are ignored the next time
+        // the file is opened. An older store's rollback journal is played back first, and a
+        // file system without the log's shared memory keeps the rollback journal, as durable.
+        code = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        if (code != SQLITE_OK) {
+            return code;
+        }
+        // Readers do not wait for a writer in the log, so the write lock is what tells of
+        // another process holding the store: wait for it here, as the rollback journal did.
+        code = exec("BEGIN IMMEDIATE; COMMIT;");
         if (code != SQLITE_OK) {
             return code;
         }
@@ -286,8 +294,9 @@ struct UserDefault::Impl {
 
 namespace {
 
-// Moves a damaged database (and its journal) aside under a name that says when, keeping it for
-// whoever wants to look at it.
+// Moves a damaged database (and its journal or write-ahead log) aside under a name that says
+// when, keeping it for whoever wants to look at it. An empty journal or log, and the log's
+// shared-memory index (rebuilt from the log), are removed.
 void setAside(const std::string& path) {
     namespace fs = std::filesystem;
     const long long stamp = static_cast<long long>(Platform::current().now());
@@ -302,10 +311,16 @@ void setAside(const std::string& path) {
             error.message().c_str());
         return;
     }
-    std::error_code ignored;
-    if (fs::exists(path + "-journal", ignored)) {
-        fs::rename(path + "-journal", aside + "-journal", ignored);
+    for (const char* suffix : {"-journal", "-wal"}) {
+        std::error_code ignored;
+        if (fs::exists(path + suffix, ignored) && fs::file_size(path + suffix, ignored) > 0) {
+            fs::rename(path + suffix, aside + suffix, ignored);
+        } else {
+            fs::remove(path + suffix, ignored);
+        }
     }
+    std::error_code ignored;
+    fs::remove(path + "-shm", ignored);
     log("Stored settings: \"%s\" was damaged and has been moved to \"%s\"; starting with "
         "default settings",
         path.c_str(), aside.c_str());
@@ -337,6 +352,11 @@ UserDefault::UserDefault(const std::string& databasePath, int lockWaitMs)
     }
     const std::string reason =
         m_impl->db != nullptr ? sqlite3_errmsg(m_impl->db) : sqlite3_errstr(code);
+    if (m_impl->db != nullptr) {
+        // Closing would copy the write-ahead log into the database and delete it: leave both
+        // files as they are, for the next try or for the copy set aside.
+        sqlite3_db_config(m_impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     m_impl->close();
     m_impl->values.clear();
     if (!isDamage(code)) {

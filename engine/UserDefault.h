@@ -47,7 +47,8 @@ public:
     bool hasKey(const char* key);
     /// Removes a key.
     void deleteValueForKey(const char* key);
-    /// Makes every earlier set durable; false (with a log message) when the disk refused.
+    /// Makes every earlier set durable (one transaction, one disk sync); false (with a log
+    /// message) when the disk refused.
     bool flush();
 
     /// Every key and its value as text, sorted by key (for the save inspector).

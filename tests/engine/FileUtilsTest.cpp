@@ -173,6 +173,8 @@ TEST_F(FileUtilsTest, OpeningTheWritableDirectoryRemovesOnlyStaleTemporaryFiles)
         {"odd.tmp-ab_cd!", true, false},
         {"game.json.tmp-Ab12Cd.txt", true, false},
         {"UserDefault.sqlite.corrupt-1700000000", true, false},
+        {"UserDefault.sqlite-wal", true, false}, // the settings' last flushes may live here
+        {"UserDefault.sqlite-shm", true, false},
     };
     for (const Case& c : cases) {
         writeFile(directory / c.name, "left behind");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -132,24 +133,36 @@ TEST_F(UserDefaultTest, DamagedDatabaseIsSetAsideAndTheStoreStartsEmpty) {
         ASSERT_TRUE(store.flush());
     }
     const std::string real = readFile(m_path);
-    const std::string contents[] = {real.substr(0, real.size() / 2),
-                                    std::string("this is not a database at all\n") +
-                                        std::string(5000, '\x7f')};
-    for (const std::string& damaged : contents) {
+    const struct {
+        std::string database;
+        std::string log; // a write-ahead log beside it, or "" for none
+    } contents[] = {{real.substr(0, real.size() / 2), ""},
+                    {std::string("this is not a database at all\n") + std::string(5000, '\x7f'),
+                     "the log of a damaged store"}};
+    for (const auto& damaged : contents) {
         for (const fs::path& aside : asideFiles()) {
             fs::remove(aside);
         }
         m_platform.clearRecords();
-        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << damaged;
+        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << damaged.database;
+        if (!damaged.log.empty()) {
+            std::ofstream(m_path + "-wal", std::ios::binary | std::ios::trunc) << damaged.log;
+        }
 
         {
             UserDefault store(m_path);
             EXPECT_FALSE(store.hasKey("key1"));
             EXPECT_EQ(store.getIntegerForKey("key1", 9), 9);
             ASSERT_FALSE(m_platform.logLines().empty());
-            const auto aside = asideFiles();
-            ASSERT_EQ(aside.size(), 1u);
-            EXPECT_EQ(readFile(aside[0]), damaged); // kept, not deleted
+            auto aside = asideFiles();
+            std::sort(aside.begin(), aside.end());
+            ASSERT_EQ(aside.size(), damaged.log.empty() ? 1u : 2u);
+            EXPECT_EQ(readFile(aside[0]), damaged.database); // kept, not deleted
+            if (!damaged.log.empty()) {
+                // The log goes with its database, never to be played into the fresh store.
+                EXPECT_EQ(aside[1], aside[0].string() + "-wal");
+                EXPECT_EQ(readFile(aside[1]), damaged.log);
+            }
             EXPECT_NE(m_platform.logLines().back().find(aside[0].filename().string()),
                       std::string::npos);
             store.setIntegerForKey("fresh", 1);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -95,13 +96,32 @@ protected:
     }
 
     /// Write transactions committed to the stored settings' database so far: SQLite's file
-    /// change counter (offset 24 of the header, big-endian), one more per commit.
+    /// change counter (offset 24 of the header, big-endian; one more per commit of a rollback
+    /// journal) plus the commit frames in the write-ahead log (a frame whose header gives the
+    /// database size after the commit, salted like the log's header). A checkpoint, as when the
+    /// last connection closes, empties the log: compare counts taken while the store is open.
     static std::uint32_t committedWrites() {
+        const auto bigEndian = [](const unsigned char* bytes) {
+            return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+                   std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+        };
         std::ifstream in(settings()->getPath(), std::ios::binary);
         unsigned char header[28] = {};
         in.read(reinterpret_cast<char*>(header), sizeof header);
-        return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 |
-               std::uint32_t(header[26]) << 8 | std::uint32_t(header[27]);
+        std::uint32_t commits = bigEndian(header + 24);
+        std::ifstream log(settings()->getPath() + "-wal", std::ios::binary);
+        unsigned char logHeader[32] = {};
+        if (!log.read(reinterpret_cast<char*>(logHeader), sizeof logHeader)) {
+            return commits;
+        }
+        std::vector<char> page(bigEndian(logHeader + 8));
+        unsigned char frame[24] = {};
+        while (log.read(reinterpret_cast<char*>(frame), sizeof frame) &&
+               log.read(page.data(), static_cast<std::streamsize>(page.size())) &&
+               std::equal(frame + 8, frame + 16, logHeader + 16)) {
+            commits += bigEndian(frame + 4) != 0 ? 1 : 0;
+        }
+        return commits;
     }
 
     /// Full path of the cache file of a key ("game.json" …).

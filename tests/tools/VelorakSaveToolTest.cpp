@@ -75,14 +75,15 @@ fs::path savedFileOf(const std::string& save, const char* fileName) {
     return fs::path(save) / SHSupports::SHCacheManager::keyForURL(fileName);
 }
 
-// Leaves the settings database as a crash in the middle of a flush does: a child rewrites every
-// value in a transaction too big for its page cache, so pages reach the file, and dies before
-// the commit. The journal left behind is hot.
-void leaveHotJournal(const std::string& save) {
+// Leaves the settings database as a crash in the middle of a flush does: a child runs `sql`
+// on it, then rewrites every value in a transaction too big for its page cache, so pages reach
+// the disk, and dies before the commit without closing the database.
+void leaveInterruptedFlush(const std::string& save, const char* sql) {
     const pid_t child = ::fork();
     if (child == 0) {
         sqlite3* db = nullptr;
         if (sqlite3_open((save + "UserDefault.sqlite").c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK ||
             sqlite3_exec(db,
                          "PRAGMA cache_size=1; BEGIN; UPDATE settings SET value = "
                          "'interrupted' || hex(zeroblob(200));",
@@ -94,7 +95,19 @@ void leaveHotJournal(const std::string& save) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A store of an older build, with its rollback journal left hot.
+void leaveHotJournal(const std::string& save) {
+    leaveInterruptedFlush(save, "PRAGMA journal_mode=DELETE");
     ASSERT_TRUE(fs::exists(save + "UserDefault.sqlite-journal"));
+}
+
+// The store's write-ahead log holding a finished flush that is not in the database yet, and the
+// pages of an unfinished one.
+void leaveLogWithAFinishedFlush(const std::string& save) {
+    leaveInterruptedFlush(save, "UPDATE settings SET value = '2' WHERE key = 'level000Star'");
+    ASSERT_TRUE(fs::exists(save + "UserDefault.sqlite-wal"));
 }
 
 // The first output line that starts with prefix, or "" when there is none.
@@ -222,7 +235,12 @@ TEST_F(VelorakSaveToolTest, ShowNeverChangesTheDirectoryItInspects) {
     const Case cases[] = {
         {"intact", [](const std::string&) {}, 0, "\nlevel000Star (int) = 3\n"},
         // Opened in place, this one would be rolled back in the directory itself.
-        {"flush interrupted by a crash", leaveHotJournal, 0, "\nlevel000Star (int) = 3\n"},
+        {"older store's flush interrupted by a crash", leaveHotJournal, 0,
+         "\nlevel000Star (int) = 3\n"},
+        // Read without its log, the copy would show 3; opened in place, the log would be
+        // copied into the directory's database.
+        {"game stopped before it quit", leaveLogWithAFinishedFlush, 0,
+         "\nlevel000Star (int) = 2\n"},
         {"damaged database",
          [](const std::string& save) {
              writeFile(fs::path(save) / "UserDefault.sqlite",

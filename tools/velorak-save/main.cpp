@@ -47,8 +47,12 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
 constexpr const char* kSettingsFile = "UserDefault.sqlite";
-// SQLite's rollback journal: a hot one holds the state before an interrupted flush.
+// SQLite's rollback journal of an older store: a hot one holds the state before an interrupted
+// flush.
 constexpr const char* kJournalSuffix = "-journal";
+// The store's write-ahead log: flushes not yet copied into the database (the game is running,
+// or was stopped before it closed the store).
+constexpr const char* kLogSuffix = "-wal";
 // Set once the first-launch progress values have been written.
 constexpr const char* kArchiveVersionKey = "mxArchiveVersion";
 // Name part of the copies the stored settings set aside when the database was damaged.
@@ -285,10 +289,14 @@ bool showSettings(const std::string& directory, const std::string& scratch,
     std::printf("\n== Stored settings (%s) ==\n", kSettingsFile);
     bool present = false;
     bool journalPresent = false;
+    bool logPresent = false;
     const std::string database = directory + kSettingsFile;
+    // The log's shared-memory index is not copied: the copy rebuilds it from the log.
     if (!copyIfPresent(database, scratch + kSettingsFile, present) ||
         (present && !copyIfPresent(database + kJournalSuffix,
-                                   scratch + kSettingsFile + kJournalSuffix, journalPresent))) {
+                                   scratch + kSettingsFile + kJournalSuffix, journalPresent)) ||
+        (present &&
+         !copyIfPresent(database + kLogSuffix, scratch + kSettingsFile + kLogSuffix, logPresent))) {
         std::printf("(unreadable)\n");
         return false;
     }
@@ -310,6 +318,11 @@ bool showSettings(const std::string& directory, const std::string& scratch,
         std::printf("(%s%s present: a flush was interrupted, or the game is running; shown as the "
                     "game will read it)\n",
                     kSettingsFile, kJournalSuffix);
+    }
+    if (logPresent) {
+        std::printf("(%s%s present: the game is running or was stopped before it quit; its "
+                    "finished flushes are shown)\n",
+                    kSettingsFile, kLogSuffix);
     }
     // One line per setting, each cut short when a value is longer than any the game stores.
     std::istringstream dump(settings->dumpAsText());
