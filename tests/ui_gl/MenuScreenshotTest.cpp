@@ -74,12 +74,6 @@ public:
 class MenuScreenshotTest : public ::testing::TestWithParam<Shot> {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // libglvnd's GL ES dispatch leaves 240 bytes of state behind in these runs that the leak
-        // checker reports (allocated inside libGLESv2, not by the game); the pictures are made
-        // by the plain build's suites.
-        GTEST_SKIP() << "menu screenshots are made without the sanitizers";
-#endif
         const Shot shot = GetParam();
         m_platform.setLanguageCode(shot.language);
         engine::Platform::setCurrent(&m_platform);
