@@ -178,7 +178,11 @@ void InputDriver::dispatchPending(double elapsedSeconds) {
     if (elapsedSeconds > 0) {
         m_clock += elapsedSeconds;
     }
+    // The events are delivered from the spare buffer, which changes places with the queue, so
+    // both keep their room and a steady stream of readings allocates nothing. A delivery inside
+    // a delivery finds no spare buffer and makes do with a new one.
     std::vector<Entry> queue;
+    queue.swap(m_spare);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         queue.swap(m_queue);
@@ -213,6 +217,10 @@ void InputDriver::dispatchPending(double elapsedSeconds) {
     }
     if (!m_blocked) {
         Accelerometer::getInstance()->update(elapsedSeconds);
+    }
+    queue.clear();
+    if (m_spare.capacity() < queue.capacity()) {
+        m_spare.swap(queue);
     }
 }
 

@@ -88,6 +88,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_queue;
+    // Room for the next frame's delivery (the last one's buffer, emptied).
+    std::vector<Entry> m_spare;
     std::map<int, RefPtr<Touch>> m_activeTouches;
     // Fingers that went down (or were down) while input was blocked; their later events are
     // dropped.
