@@ -3,6 +3,7 @@
 #include "engine/Ref.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -53,24 +54,39 @@ public:
 
     /// Calls `call(delegate)` for every handler registered now; returns how many were called.
     template <typename Call> std::size_t forEach(Call&& call) const {
-        // A handler often closes the screen that registered it: work on a snapshot.
-        const auto entries = m_entries;
-        std::size_t called = 0;
-        for (const auto& entry : entries) {
-            if (!entry->removed) {
-                ++called;
-                call(*entry->delegate);
-            }
+        // A handler often closes the screen that registered it: work on a snapshot, kept on the
+        // stack for the few handlers a dispatcher has, so a call each frame allocates nothing.
+        const std::size_t count = m_entries.size();
+        if (count <= kSnapshotOnStack) {
+            std::array<std::shared_ptr<Entry>, kSnapshotOnStack> entries;
+            std::copy(m_entries.begin(), m_entries.end(), entries.begin());
+            return callEach(entries.data(), count, call);
         }
-        return called;
+        const auto entries = m_entries;
+        return callEach(entries.data(), count, call);
     }
 
 private:
+    static constexpr std::size_t kSnapshotOnStack = 4;
+
     struct Entry {
         Delegate* delegate = nullptr;
         RefPtr<Ref> owner;
         bool removed = false;
     };
+
+    template <typename Call>
+    static std::size_t callEach(const std::shared_ptr<Entry>* entries, std::size_t count,
+                                Call& call) {
+        std::size_t called = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!entries[i]->removed) {
+                ++called;
+                call(*entries[i]->delegate);
+            }
+        }
+        return called;
+    }
 
     std::vector<std::shared_ptr<Entry>> m_entries;
 };
