@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,7 +40,17 @@ void writeDot(const fs::path& path, std::uint8_t level) {
     image.width = 10;
     image.height = 10;
     image.pixels.assign(10 * 10 * 4, level);
-    ASSERT_TRUE(image.savePng(path.string()));
+    if (image.savePng(path.string())) {
+        return;
+    }
+    // Seen now and then on busy machines and not yet explained: say whether the directory was
+    // still there, then try once more so the pages are still tested.
+    std::error_code error;
+    const bool there = fs::is_directory(path.parent_path(), error);
+    std::fprintf(stderr, "writing %s failed (errno %d, its directory %s); trying again\n",
+                 path.c_str(), errno, there ? "was there" : "had gone");
+    fs::create_directories(path.parent_path(), error);
+    ASSERT_TRUE(image.savePng(path.string())) << path;
 }
 
 class SHScrollPageTest : public ::testing::Test {
