@@ -95,7 +95,7 @@ protected:
         return result;
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-director-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
     NullRenderer m_renderer;
     Director* m_director = Director::getInstance();
     std::vector<std::string> m_log;

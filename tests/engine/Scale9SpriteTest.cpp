@@ -50,7 +50,7 @@ protected:
         }
     };
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-scale9-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
     Scale9Sprite* m_sprite = nullptr;
 };
 

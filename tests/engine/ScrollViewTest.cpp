@@ -61,7 +61,7 @@ protected:
     }
     void frame() { m_director->mainLoop(1 / 60.0f); }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-scroll-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
     ScissorRecorder m_renderer;
     Director* m_director = Director::getInstance();
     InputDriver* m_input = InputDriver::getInstance();

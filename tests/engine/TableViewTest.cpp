@@ -79,7 +79,7 @@ protected:
         return table;
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-table-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
     NullRenderer m_renderer;
     Director* m_director = Director::getInstance();
     InputDriver* m_input = InputDriver::getInstance();

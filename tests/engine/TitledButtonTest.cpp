@@ -30,7 +30,7 @@ protected:
     }
     void frame() { m_director->mainLoop(1 / 60.0f); }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-titled-button-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
     NullRenderer m_renderer;
     Director* m_director = Director::getInstance();
     Scene* m_scene = nullptr;

@@ -102,7 +102,7 @@ protected:
     }
     std::vector<std::string> take() { return std::exchange(m_journal, {}); }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-touch-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
     NullRenderer m_renderer;
     Director* m_director = Director::getInstance();
     InputDriver* m_input = InputDriver::getInstance();

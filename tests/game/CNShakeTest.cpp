@@ -31,7 +31,7 @@ protected:
         engine::Platform::setCurrent(nullptr);
     }
 
-    engine::NullPlatform m_platform{::testing::TempDir() + "velorak-shake-test"};
+    engine::NullPlatform m_platform; // a directory of its own: tests run side by side
     engine::ActionManager m_manager;
     engine::RefPtr<engine::Node> m_node;
 };

@@ -49,7 +49,7 @@ protected:
     // Where the bike shows on the screen.
     Vec2 bikeOnScreen() const { return m_layer->convertToWorldSpace(m_bike->getPosition()); }
 
-    engine::NullPlatform m_platform{::testing::TempDir() + "velorak-follow-test"};
+    engine::NullPlatform m_platform; // a directory of its own: tests run side by side
     engine::RefPtr<engine::Node> m_controller, m_near, m_far, m_layer, m_bike;
     engine::RefPtr<MXFollow> m_follow;
 };

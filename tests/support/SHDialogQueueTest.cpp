@@ -134,7 +134,7 @@ protected:
         return log;
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-dialog-queue-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
     NullRenderer m_renderer;
     Director* m_director = Director::getInstance();
     SHDialogQueue* m_queue = nullptr;

@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,16 +38,6 @@ void writeDot(const fs::path& path, std::uint8_t level) {
     image.width = 10;
     image.height = 10;
     image.pixels.assign(10 * 10 * 4, level);
-    if (image.savePng(path.string())) {
-        return;
-    }
-    // Seen now and then on busy machines and not yet explained: say whether the directory was
-    // still there, then try once more so the pages are still tested.
-    std::error_code error;
-    const bool there = fs::is_directory(path.parent_path(), error);
-    std::fprintf(stderr, "writing %s failed (errno %d, its directory %s); trying again\n",
-                 path.c_str(), errno, there ? "was there" : "had gone");
-    fs::create_directories(path.parent_path(), error);
     ASSERT_TRUE(image.savePng(path.string())) << path;
 }
 
@@ -126,7 +114,9 @@ protected:
         return found;
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-scroll-page-test"};
+    // A directory of its own (NullPlatform makes one): ctest runs the tests of this suite side
+    // by side, and a shared name let one test's tear-down remove another's pictures.
+    NullPlatform m_platform;
     NullRenderer m_renderer;
     NullSound m_sound;
     Director* m_director = Director::getInstance();

@@ -56,7 +56,7 @@ protected:
         return result;
     }
 
-    NullPlatform m_platform{::testing::TempDir() + "velorak-glyph-label-test"};
+    NullPlatform m_platform; // a directory of its own: tests run side by side
 };
 
 TEST_F(VXImageLabelSpriteTest, LayoutTable) {
