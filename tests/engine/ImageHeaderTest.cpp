@@ -2,6 +2,7 @@
 #include "engine/Texture2D.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,7 +125,9 @@ TEST(ImageHeaderTest, SizesComeFromPngAndJpegHeadersAndBrokenOnesAreRefused) {
 TEST(ImageHeaderTest, RealFilesStateTheSizeTheyDecodeTo) {
     const std::filesystem::path jpegFile =
         std::filesystem::path(VELORAK_SOURCE_DIR) / "tests/engine/pictures/red-5x3.jpg";
-    const std::string pngFile = ::testing::TempDir() + "velorak-image-header.png";
+    // Named after the process: a checkout's suites and its sanitizer build's may run at once.
+    const std::string pngFile =
+        ::testing::TempDir() + "velorak-image-header-" + std::to_string(::getpid()) + ".png";
     engine::Image picture;
     picture.width = 4;
     picture.height = 7;
