@@ -114,6 +114,7 @@ private:
 };
 
 UserDefault* g_shared = nullptr;
+UserDefault::Durability g_sharedDurability = UserDefault::Durability::Synced;
 
 } // namespace
 
@@ -134,7 +135,7 @@ struct UserDefault::Impl {
     }
 
     // Error code of the first failing step, SQLITE_OK when the store is open and loaded.
-    int open(const std::string& path, int lockWaitMs) {
+    int open(const std::string& path, int lockWaitMs, Durability durability) {
         int code = sqlite3_open_v2(
             path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
             nullptr);
@@ -147,7 +148,11 @@ struct UserDefault::Impl {
         // loss; the frames of an interrupted one carry no commit and are ignored the next time
         // the file is opened. An older store's rollback journal is played back first, and a
         // file system without the log's shared memory keeps the rollback journal, as durable.
-        code = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        // A throw-away directory's store skips the syncs: its commits still survive a crash of
+        // the program, whole or not at all.
+        code = exec(durability == Durability::Synced
+                        ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                        : "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
         if (code != SQLITE_OK) {
             return code;
         }
@@ -278,6 +283,11 @@ struct UserDefault::Impl {
         if (key == nullptr) {
             return;
         }
+        const auto current = values.find(key);
+        if (current != values.end() && current->second.kind == kind &&
+            current->second.text == text && pending.find(key) == pending.end()) {
+            return; // stored as it is: nothing to write
+        }
         Entry entry{kind, std::move(text)};
         values[key] = entry;
         pending[key] = std::move(entry);
@@ -334,7 +344,7 @@ UserDefault* UserDefault::sharedUserDefault() {
         if (!directory.empty() && directory.back() != '/') {
             directory += '/';
         }
-        g_shared = new UserDefault(directory + kDatabaseName);
+        g_shared = new UserDefault(directory + kDatabaseName, kLockWaitMs, g_sharedDurability);
     }
     return g_shared;
 }
@@ -344,9 +354,13 @@ void UserDefault::purgeSharedUserDefault() {
     g_shared = nullptr;
 }
 
-UserDefault::UserDefault(const std::string& databasePath, int lockWaitMs)
+void UserDefault::setSharedDurability(Durability durability) {
+    g_sharedDurability = durability;
+}
+
+UserDefault::UserDefault(const std::string& databasePath, int lockWaitMs, Durability durability)
     : m_impl(new Impl), m_path(databasePath) {
-    int code = m_impl->open(m_path, lockWaitMs);
+    int code = m_impl->open(m_path, lockWaitMs, durability);
     if (code == SQLITE_OK) {
         return;
     }
@@ -369,7 +383,7 @@ UserDefault::UserDefault(const std::string& databasePath, int lockWaitMs)
     log("Stored settings: \"%s\" is not a readable settings database (%s)", m_path.c_str(),
         reason.c_str());
     setAside(m_path);
-    code = m_impl->open(m_path, lockWaitMs);
+    code = m_impl->open(m_path, lockWaitMs, durability);
     if (code != SQLITE_OK) {
         log("Stored settings: cannot create \"%s\" (%s); changes are not saved", m_path.c_str(),
             m_impl->db != nullptr ? sqlite3_errmsg(m_impl->db) : sqlite3_errstr(code));
@@ -469,7 +483,9 @@ void UserDefault::deleteValueForKey(const char* key) {
     if (key == nullptr) {
         return;
     }
-    m_impl->values.erase(key);
+    if (m_impl->values.erase(key) == 0 && m_impl->pending.find(key) == m_impl->pending.end()) {
+        return; // not stored: nothing to remove
+    }
     m_impl->pending[key] = std::nullopt;
 }
 

@@ -20,13 +20,25 @@ public:
     /// for tests and tools that switch writable directories.
     static void purgeSharedUserDefault();
 
+    /// What a returned `flush` promises.
+    enum class Durability {
+        /// The changes survive a crash of the program and a power loss (the disk is synced).
+        Synced,
+        /// The changes survive a crash of the program, not a power loss (no disk sync): only
+        /// for a throw-away writable directory, such as a tool's temporary one.
+        Unsynced,
+    };
+    /// Durability of the shared stores opened from now on (`Synced` until changed).
+    static void setSharedDurability(Durability durability);
+
     /// Time the store waits, while opening and flushing, for another process that holds the
     /// database, in ms.
     static constexpr int kLockWaitMs = 5000;
 
     /// Opens (creating if needed) a store at a full path, waiting up to `lockWaitMs` for
     /// another process that holds it.
-    explicit UserDefault(const std::string& databasePath, int lockWaitMs = kLockWaitMs);
+    explicit UserDefault(const std::string& databasePath, int lockWaitMs = kLockWaitMs,
+                         Durability durability = Durability::Synced);
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
@@ -47,8 +59,8 @@ public:
     bool hasKey(const char* key);
     /// Removes a key.
     void deleteValueForKey(const char* key);
-    /// Makes every earlier set durable (one transaction, one disk sync); false (with a log
-    /// message) when the disk refused.
+    /// Makes every earlier set durable (one transaction, one disk sync; none when nothing
+    /// changed); false (with a log message) when the disk refused.
     bool flush();
 
     /// Every key and its value as text, sorted by key (for the save inspector).

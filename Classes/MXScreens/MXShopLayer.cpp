@@ -536,6 +536,9 @@ void MXShopLayer::clickStart(engine::Ref*) {
     m_closing = true;
     engine::Sound::current().playEffect(kButtonSound);
     close();
+    // The level last started and the race screen's first-play mark go to disk in one flush,
+    // before the race is on screen: a game killed mid-race keeps all of them.
+    const MXInfo::Batch batch;
     MXInfo::setLevelIndexOfScene(m_sceneIndex, m_levelIndex);
     MXInfo::setSceneIndex(m_sceneIndex);
     if (m_shopDelegate != nullptr) {

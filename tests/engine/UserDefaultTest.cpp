@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sys/wait.h>
@@ -281,13 +282,16 @@ TEST_F(UserDefaultTest, LockedDatabaseIsWaitedForThenLeftAloneWhenItStaysLocked)
 // The store under a crash: a child process sets and flushes rounds of values and reports each
 // round once its flush has returned; it is killed at a random moment. Each flush writes every
 // key in one transaction, so afterwards all keys must hold the same round, and that round is
-// the last one reported or the one that was being flushed.
+// the last one reported or the one that was being flushed. A store without disk syncs keeps
+// the same promise for a crash of the program.
 constexpr int kKeyCount = 8;
 
-[[noreturn]] void runWriter(const std::string& path, int reportFd) {
+[[noreturn]] void runWriter(const std::string& path, int reportFd,
+                            UserDefault::Durability durability) {
     engine::NullPlatform platform(fs::path(path).parent_path().string());
     engine::Platform::setCurrent(&platform);
-    auto* store = new UserDefault(path); // never destroyed: the process is killed
+    // Never destroyed: the process is killed.
+    auto* store = new UserDefault(path, UserDefault::kLockWaitMs, durability);
     int round = store->getIntegerForKey("round");
     for (;;) {
         ++round;
@@ -311,46 +315,103 @@ TEST_F(UserDefaultTest, KilledWriterLeavesEachFlushWholeOrNotAtAll) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayUs(0, 15000);
 
-    int lastReported = 0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    for (const UserDefault::Durability durability :
+         {UserDefault::Durability::Synced, UserDefault::Durability::Unsynced}) {
+        SCOPED_TRACE(durability == UserDefault::Durability::Synced ? "synced" : "unsynced");
+        m_path =
+            m_platform.writableDirectory() +
+            (durability == UserDefault::Durability::Synced ? "synced.sqlite" : "unsynced.sqlite");
+        int lastReported = 0;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(fds[0]);
+                runWriter(m_path, fds[1], durability);
+            }
+            close(fds[1]);
+            int reported = 0;
+            // Wait for one finished flush so every attempt kills a writer that is under way.
+            ASSERT_EQ(read(fds[0], &reported, sizeof reported),
+                      static_cast<ssize_t>(sizeof reported));
+            usleep(static_cast<useconds_t>(delayUs(random)));
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped on its own, status " << status;
+            for (int next = 0; read(fds[0], &next, sizeof next) == sizeof next;) {
+                reported = next;
+            }
             close(fds[0]);
-            runWriter(m_path, fds[1]);
-        }
-        close(fds[1]);
-        int reported = 0;
-        // Wait for one finished flush so every attempt kills a writer that is under way.
-        ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
-        usleep(static_cast<useconds_t>(delayUs(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped on its own, status " << status;
-        for (int next = 0; read(fds[0], &next, sizeof next) == sizeof next;) {
-            reported = next;
-        }
-        close(fds[0]);
-        ASSERT_GT(reported, lastReported);
+            ASSERT_GT(reported, lastReported);
 
-        UserDefault store(m_path);
-        const int round = store.getIntegerForKey("round");
-        EXPECT_TRUE(round == reported || round == reported + 1)
-            << "round " << round << " after report " << reported;
-        for (int k = 0; k < kKeyCount; ++k) {
-            EXPECT_EQ(store.getIntegerForKey(("k" + std::to_string(k)).c_str()), round) << k;
+            UserDefault store(m_path);
+            const int round = store.getIntegerForKey("round");
+            EXPECT_TRUE(round == reported || round == reported + 1)
+                << "round " << round << " after report " << reported;
+            for (int k = 0; k < kKeyCount; ++k) {
+                EXPECT_EQ(store.getIntegerForKey(("k" + std::to_string(k)).c_str()), round) << k;
+            }
+            EXPECT_EQ(store.getStringForKey("blob"),
+                      std::string(3000 + round % 97, char('a' + round % 26)));
+            lastReported = round;
         }
-        EXPECT_EQ(store.getStringForKey("blob"),
-                  std::string(3000 + round % 97, char('a' + round % 26)));
-        lastReported = round;
     }
     EXPECT_TRUE(asideFiles().empty());
     for (const std::string& line : m_platform.logLines()) {
         ADD_FAILURE() << "unexpected log line: " << line;
     }
+}
+
+// Size of the store's write-ahead log: every commit adds to it (there is no checkpoint while
+// the store stays open with so few pages).
+std::uintmax_t logSize(const std::string& path) {
+    std::error_code ignored;
+    const std::uintmax_t size = fs::file_size(path + "-wal", ignored);
+    return ignored ? 0 : size;
+}
+
+TEST_F(UserDefaultTest, AFlushOfSetsThatChangeNothingWritesNothing) {
+    UserDefault store(m_path);
+    store.setBoolForKey("flag", false);
+    store.setIntegerForKey("count", 5);
+    store.setStringForKey("name", "Ana");
+    ASSERT_TRUE(store.flush());
+    const struct {
+        const char* what;
+        std::function<void(UserDefault&)> change;
+        bool writes;
+    } cases[] = {
+        {"the same bool", [](UserDefault& s) { s.setBoolForKey("flag", false); }, false},
+        {"the same integer", [](UserDefault& s) { s.setIntegerForKey("count", 5); }, false},
+        {"the same text", [](UserDefault& s) { s.setStringForKey("name", "Ana"); }, false},
+        {"a missing key removed", [](UserDefault& s) { s.deleteValueForKey("none"); }, false},
+        {"the same text as another kind", [](UserDefault& s) { s.setStringForKey("count", "5"); },
+         true},
+        {"a change set back before the flush",
+         [](UserDefault& s) {
+             s.setStringForKey("name", "Bo");
+             s.setStringForKey("name", "Ana");
+         },
+         true},
+        {"a new bool", [](UserDefault& s) { s.setBoolForKey("flag", true); }, true},
+        {"a stored key removed", [](UserDefault& s) { s.deleteValueForKey("flag"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uintmax_t before = logSize(m_path);
+        c.change(store);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(logSize(m_path) > before, c.writes);
+    }
+    store.setIntegerForKey("count", 5);
+    ASSERT_TRUE(store.flush());
+    UserDefault reopened(m_path);
+    EXPECT_EQ(reopened.getStringForKey("name"), "Ana");
+    EXPECT_EQ(reopened.getIntegerForKey("count"), 5);
+    EXPECT_FALSE(reopened.hasKey("flag"));
 }
 
 TEST_F(UserDefaultTest, SetsWithoutAFlushAreLostOnlyWhenTheProcessDies) {

@@ -123,6 +123,30 @@ TEST_F(MXShopLayerTest, BeforeARaceStartAndBackLeadOn) {
     EXPECT_EQ(rank->getLevelIndex(), 4);
 }
 
+TEST_F(MXShopLayerTest, StartingARaceStoresItsLevelAndFirstPlayMarkInOneFlush) {
+    ASSERT_TRUE(MXInfo::isFirstPlay(1, 2));
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "again");
+        MXShopLayer* shop = MXShopLayer::create(1, 2, 1, 0, nullptr, nullptr);
+        SHUI::SHDialogQueue::shareQueue()->insertDialog(shop, 0);
+        frames(kGrowInFrames);
+        const std::uint32_t before = committedWrites();
+        shop->clickStart(nullptr); // builds the race scene
+        // Once the race is built everything is on disk, and the next start changes nothing.
+        EXPECT_EQ(committedWrites(), before + (firstStart ? 1 : 0));
+        // What a game killed now would find.
+        engine::UserDefault onDisk(settings()->getPath());
+        EXPECT_FALSE(onDisk.getBoolForKey("level102IsFirstPlay", true));
+        EXPECT_EQ(onDisk.getIntegerForKey("scene1CurrentLevel"), 2);
+        EXPECT_EQ(onDisk.getIntegerForKey("sceneCurrentStage"), 1);
+        frames(2);
+        engine::Director* director = engine::Director::getInstance();
+        ASSERT_NE(findNode<MXLevelUILayer>(director->getRunningScene()), nullptr);
+        director->popScene();
+        frames(2);
+    }
+}
+
 TEST_F(MXShopLayerTest, TheChooserPostsBackToGameWhenClosed) {
     PostRecorder back(MXShopLayer::kStoreBackToGameNotification);
     MXShopLayer* shop = openShop(0, 1);

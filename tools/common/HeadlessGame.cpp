@@ -29,6 +29,10 @@ HeadlessGame::HeadlessGame(std::string tool, const Options& options, engine::Nul
       m_platform(platform != nullptr ? platform : m_ownPlatform.get()),
       m_ownDirectory(platform == nullptr && options.dataDirectory.empty()) {
     engine::Platform::setCurrent(m_platform);
+    // A fresh directory is removed at the end: its store's flushes need no disk sync.
+    engine::UserDefault::setSharedDurability(m_ownDirectory
+                                                 ? engine::UserDefault::Durability::Unsynced
+                                                 : engine::UserDefault::Durability::Synced);
     engine::Sound::setCurrent(&m_sound);
     SHSupports::SHAssert::setHandler([tool = std::move(tool)](const std::string& text) {
         std::fprintf(stderr, "%s: assertion: %s\n", tool.c_str(), text.c_str());
@@ -49,6 +53,7 @@ HeadlessGame::~HeadlessGame() {
     engine::Director::getInstance()->reset();
     engine::AutoreleasePool::current().drain();
     engine::UserDefault::purgeSharedUserDefault();
+    engine::UserDefault::setSharedDurability(engine::UserDefault::Durability::Synced);
     SHSupports::SHAssert::setHandler({});
     engine::Sound::setCurrent(nullptr);
     engine::Platform::setCurrent(nullptr);
