@@ -1,15 +1,19 @@
-// The tools' shared kit: JSON output that any reader takes back whatever the text held, and
-// checked number arguments.
+// The tools' shared kit: JSON output that any reader takes back whatever the text held,
+// checked number arguments, and jobs run side by side in worker processes.
 
 #include "CommandLine.h"
+#include "ForkedJobs.h"
 #include "JsonWriter.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <csignal>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +159,63 @@ TEST(CommandLineTest, OptionsWordsAndHelp) {
     const char* helpArgs[] = {"tool", "--bogus-later", "-h"};
     // The first bad option stops the parse before the help is reached.
     EXPECT_EQ(help.parse(3, helpArgs), CommandLine::kExitUsage);
+}
+
+// Jobs that finish out of order (later ones are quicker) and say which process ran them.
+std::string slowFirst(int index, int count) {
+    std::fprintf(stderr, "e%d\n", index);
+    ::usleep(static_cast<useconds_t>((count - index) % 4 * 2000));
+    return "job " + std::to_string(index) + " in " + std::to_string(::getpid());
+}
+
+TEST(ForkedJobsTest, OutputsAndErrorsComeBackInJobOrder) {
+    const std::string here = std::to_string(::getpid());
+    for (const int count : {0, 1, 5, 23}) {
+        for (const int workers : {1, 3, 100}) {
+            SCOPED_TRACE(std::to_string(count) + " jobs, " + std::to_string(workers) + " workers");
+            testing::internal::CaptureStderr();
+            const std::vector<std::string> outputs = ForkedJobs::run(
+                "tool", count, workers, [count](int index) { return slowFirst(index, count); });
+            const std::string errors = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(outputs.size(), static_cast<std::size_t>(count));
+            std::string expected;
+            int elsewhere = 0;
+            for (int i = 0; i < count; ++i) {
+                const std::string& output = outputs[static_cast<std::size_t>(i)];
+                EXPECT_EQ(output.rfind("job " + std::to_string(i) + " in ", 0), 0u) << output;
+                elsewhere += output.substr(output.rfind(' ') + 1) != here ? 1 : 0;
+                expected += "e" + std::to_string(i) + "\n";
+            }
+            EXPECT_EQ(errors, expected);
+            // One worker or one job: no process of its own.
+            EXPECT_EQ(elsewhere, workers > 1 && count > 1 ? count : 0);
+        }
+    }
+}
+
+TEST(ForkedJobsTest, AJobWhoseWorkerDiedRunsAgainHere) {
+    const pid_t here = ::getpid();
+    testing::internal::CaptureStderr();
+    const std::vector<std::string> outputs = ForkedJobs::run("tool", 9, 2, [here](int index) {
+        if (index == 4 && ::getpid() != here) {
+            std::fprintf(stderr, "lost with its worker\n");
+            std::raise(SIGKILL);
+        }
+        return slowFirst(index, 9);
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(outputs.size(), 9u);
+    EXPECT_EQ(outputs[4], "job 4 in " + std::to_string(here));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        EXPECT_EQ(outputs[i].rfind("job " + std::to_string(i) + " in ", 0), 0u) << outputs[i];
+    }
+    EXPECT_NE(errors.find("tool: worker process "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" ended by signal 9 "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("lost with its worker"), std::string::npos) << errors;
+    // The other jobs' messages stay in order around the one run again.
+    const std::size_t fourth = errors.find("e4\n");
+    EXPECT_LT(errors.find("e3\n"), fourth);
+    EXPECT_LT(fourth, errors.find("e5\n"));
 }
 
 } // namespace

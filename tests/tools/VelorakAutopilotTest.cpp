@@ -213,4 +213,43 @@ TEST_F(VelorakAutopilotTest, FitTableRidesEverySolution) {
     EXPECT_NE(text.find("| level329 | 4-S15 | —"), std::string::npos);
 }
 
+// The rides run side by side in worker processes: the table, the summary and the messages
+// are the same for any number of them.
+TEST_F(VelorakAutopilotTest, FitTableIsTheSameForAnyNumberOfWorkers) {
+    std::filesystem::create_directories(m_dir / "solutions");
+    ASSERT_EQ(ride(autopilot("w")).exitCode, 0);
+    for (const std::string level : {"level000", "level012", "level105"}) {
+        std::filesystem::copy_file(path("w.input"), path("solutions/" + level + ".input"));
+        if (level != "level000") {
+            std::filesystem::copy_file(path("res/level000.plist"), path("res/" + level + ".plist"));
+        }
+    }
+    write("solutions/level200.input", "0 7 0\n"); // not a script
+    std::string firstTable;
+    velorak::test::ProgramRun first;
+    for (const char* jobs : {"1", "3", "8"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const std::string table = path(std::string("FIT-") + jobs + ".md");
+        const velorak::test::ProgramRun run =
+            velorak::test::runProgram(VELORAK_RIDE_TOOL,
+                                      {"--fit-table", table, "--solutions", path("solutions"),
+                                       "--resources", path("res"), "--jobs", jobs},
+                                      {{}, velorak::test::ErrorStream::Capture});
+        EXPECT_EQ(run.exitCode, 3);
+        // Levels 1-12 and 2-S3 ride the same hills, outside their own star windows.
+        EXPECT_EQ(run.output, "{\"levels\":130,\"fit\":1}\n");
+        if (firstTable.empty()) {
+            firstTable = read(std::string("FIT-") + jobs + ".md");
+            first = run;
+            EXPECT_NE(first.errors.find("level200.input"), std::string::npos) << first.errors;
+            for (const char* ridden : {"| level012 | 1-12 | 7.48 |", "| level105 | 2-S3 | 7.48 |"}) {
+                EXPECT_NE(firstTable.find(ridden), std::string::npos) << firstTable;
+            }
+            continue;
+        }
+        EXPECT_EQ(read(std::string("FIT-") + jobs + ".md"), firstTable);
+        EXPECT_EQ(run.errors, first.errors);
+    }
+}
+
 } // namespace

@@ -26,17 +26,20 @@
 #include "MXLevelUILayer.h"
 #include "MXUtility.h"
 
+#include "engine/UserDefault.h"
+
 #include "BKDataGame.h"
 #include "BKDefaults.h"
 #include "CommandLine.h"
+#include "ForkedJobs.h"
 #include "HeadlessGame.h"
 #include "JsonWriter.h"
 #include "ToolFiles.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +66,7 @@ constexpr NumberRange kRiderRange{1, static_cast<long long>(BKDefaults::kRoleCou
 constexpr NumberRange kWaitFramesRange{0, 3600};
 constexpr NumberRange kMaxFramesRange{1, 216000};
 constexpr NumberRange kMaxAttemptsRange{1, 100000};
+constexpr NumberRange kJobsRange{1, ForkedJobs::kMaxWorkers};
 
 constexpr const char* kHelp =
     "usage: velorak-ride --scene S --level L [--inputs FILE] [--bike N] [--rider N]\n"
@@ -70,8 +74,9 @@ constexpr const char* kHelp =
     "                    [--max-frames N]\n"
     "       velorak-ride --scene S --level L --autopilot [--save-inputs FILE]\n"
     "                    [--record FILE] [--max-attempts N] [--fastest] [--quiet] ...\n"
-    "       velorak-ride --fit-table FILE --solutions DIR [--resources DIR]\n"
+    "       velorak-ride --fit-table FILE --solutions DIR [--resources DIR] [--jobs N]\n"
     "       velorak-ride --constant-riders [--scene S [--level L]] [--resources DIR]\n"
+    "                    [--jobs N]\n"
     "\n"
     "Rides level L of scene S (both 0-based) headless, through the game's controls, and\n"
     "prints the result as one JSON object:\n"
@@ -118,6 +123,9 @@ constexpr const char* kHelp =
     "                    alike); prints each finish on stderr and a JSON summary; exit\n"
     "                    status 3 when one finishes a level outside scene 0's ten tutorial\n"
     "                    levels.\n"
+    "  --jobs N          rides of --fit-table and --constant-riders run side by side in N\n"
+    "                    worker processes, 1-64 (default: the processors the tool may run\n"
+    "                    on); the output is the same for every N\n"
     "  --help            shows this text\n"
     "\n"
     "Exit status: 0 when the ride ran (whatever its result), 1 when the level cannot be\n"
@@ -140,6 +148,7 @@ struct RideRequest {
     int wait = 0;
     int maxFrames = kDefaultMaxFrames;
     int maxAttempts = Autopilot::Options().maxAttempts;
+    int jobs = ForkedJobs::availableProcessors();
     bool autopilot = false;
     bool fastest = false;
     bool quiet = false;
@@ -157,6 +166,7 @@ std::optional<int> parseRequest(CommandLine& args, int argc, char** argv, RideRe
     args.number("--wait", kWaitFramesRange, &request.wait);
     args.number("--max-frames", kMaxFramesRange, &request.maxFrames);
     args.number("--max-attempts", kMaxAttemptsRange, &request.maxAttempts);
+    args.number("--jobs", kJobsRange, &request.jobs);
     args.text("--inputs", &request.inputs);
     args.text("--save-inputs", &request.saveInputs);
     args.text("--data", &request.data);
@@ -337,9 +347,120 @@ int runAutopilot(const CommandLine& args, const RideRequest& request) {
     return status;
 }
 
+/// Fields of a job's output, in order (none holds the separator).
+constexpr char kFieldSeparator = '\x1f';
+
+std::string joinFields(const std::vector<std::string>& fields) {
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        text += i == 0 ? "" : std::string(1, kFieldSeparator);
+        text += fields[i];
+    }
+    return text;
+}
+
+std::vector<std::string> splitFields(const std::string& text) {
+    std::vector<std::string> fields(1);
+    for (const char c : text) {
+        if (c == kFieldSeparator) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+/// A number as text that reads back to the same value.
+std::string exactText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+/// Every level of the set in order (or those of `scene` and `level` when given).
+std::vector<std::pair<int, int>> levelsOfSet(std::optional<int> onlyScene = std::nullopt,
+                                             std::optional<int> onlyLevel = std::nullopt) {
+    std::vector<std::pair<int, int>> levels;
+    for (int scene = 0; scene < kCNSceneAmount; ++scene) {
+        for (int level = 0; level < kCNLevelAmount[scene]; ++level) {
+            if ((!onlyScene || scene == *onlyScene) && (!onlyLevel || level == *onlyLevel)) {
+                levels.emplace_back(scene, level);
+            }
+        }
+    }
+    return levels;
+}
+
+/// Rides a level set's jobs side by side. Each worker opens the stored settings for itself:
+/// a store connection must not be shared between processes.
+std::vector<std::string> rideSideBySide(int count, int jobs, const ForkedJobs::Job& job) {
+    engine::UserDefault::purgeSharedUserDefault();
+    return ForkedJobs::run("velorak-ride", count, jobs, job);
+}
+
+/// One row of the fit table, as a job's output: whether it fits, changes per second, attempts
+/// and the row's text (its problem is on standard error).
+std::string fitRow(const CommandLine& args, int scene, int level, const std::string& solutions,
+                   int maxFrames) {
+    const std::string name = levelName(scene, level);
+    const std::string path = solutions + "/" + name + ".input";
+    const MXLevelStarInfo limits = MXLevelStarInfoFor(scene, level);
+    std::string text;
+    std::string error;
+    std::optional<std::vector<InputLine>> script;
+    if (ToolFiles::readFile(path, text, error)) {
+        script = InputScript::parse(text, path, error);
+    } else {
+        error = path + ": " + error;
+    }
+    std::string seconds = "—";
+    std::string share = "—";
+    std::string changes = "—";
+    double changesPerSecond = 0;
+    bool fits = false;
+    if (script) {
+        RideSession session;
+        if (session.begin(scene, level)) {
+            session.rideScript(*script, maxFrames);
+            const RideResult result = session.result();
+            const auto [fastest, slowest] = Autopilot::fitWindow(scene, level);
+            fits = result.finished && result.frames >= fastest && result.frames <= slowest;
+            char number[32];
+            const float s = MXLevelUILayer::secondsFromFrames(result.frames);
+            std::snprintf(number, sizeof number, "%.2f%s", static_cast<double>(s),
+                          result.finished ? "" : " (no finish)");
+            seconds = number;
+            std::snprintf(number, sizeof number, "%.3f",
+                          static_cast<double>(s / limits.threeStars));
+            share = number;
+            // The first line is the first press, not a change.
+            changesPerSecond = s > 0 ? static_cast<double>(script->size() - 1) / s : 0;
+            std::snprintf(number, sizeof number, "%.2f", changesPerSecond);
+            changes = number;
+        } else {
+            error = name + ": the level cannot be ridden";
+        }
+    }
+    if (!error.empty()) {
+        args.fail(error, kExitCannotRide);
+    }
+    const std::string attempts =
+        script ? InputScript::headerValue(text, "attempts") : std::string();
+    const std::string slack = script ? InputScript::headerValue(text, "slack") : std::string();
+    char row[512];
+    std::snprintf(row, sizeof row, "| %s | %s | %s | %.2f | %.2f | %s | %s | %s | %s | %s |\n",
+                  name.c_str(), MXUtility::getStageLevelTitle(scene, level).c_str(),
+                  seconds.c_str(), static_cast<double>(limits.threeStars),
+                  static_cast<double>(limits.twoStars), share.c_str(), changes.c_str(),
+                  attempts.empty() ? "—" : attempts.c_str(), slack.empty() ? "" : slack.c_str(),
+                  fits ? "yes" : "**no**");
+    return joinFields({fits ? "1" : "0", exactText(changesPerSecond),
+                       exactText(attempts.empty() ? 0.0 : std::atof(attempts.c_str())), row});
+}
+
 /// The fit table: every level's committed script ridden again, its time against the limits.
-int runFitTable(const CommandLine& args, const std::string& tablePath, const std::string& solutions,
-                int maxFrames) {
+int runFitTable(const CommandLine& args, const RideRequest& request) {
     std::string table =
         "# Difficulty fit of the level set\n"
         "\n"
@@ -352,75 +473,31 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
         "autopilot's search needed; slack says what slowed a run that was faster than the\n"
         "window.\n"
         "\n"
-        "| level | title | autopilot s | 3-star s | 2-star s | share | changes/s | attempts | slack "
+        "| level | title | autopilot s | 3-star s | 2-star s | share | changes/s | attempts | "
+        "slack "
         "| fits |\n"
         "|---|---|---:|---:|---:|---:|---:|---:|---|---|\n";
+    const std::vector<std::pair<int, int>> levels = levelsOfSet();
+    const std::vector<std::string> rows =
+        rideSideBySide(static_cast<int>(levels.size()), request.jobs, [&](int index) {
+            const auto [scene, level] = levels[static_cast<std::size_t>(index)];
+            return fitRow(args, scene, level, request.solutions, request.maxFrames);
+        });
     int misfits = 0;
-    int count = 0;
+    const int count = static_cast<int>(levels.size());
     // Per scene: changes per second and attempts of every level, in level order.
     std::vector<std::vector<std::pair<double, double>>> effort(kCNSceneAmount);
-    for (int scene = 0; scene < kCNSceneAmount; ++scene) {
-        for (int level = 0; level < kCNLevelAmount[scene]; ++level) {
-            ++count;
-            const std::string name = levelName(scene, level);
-            const std::string path = solutions + "/" + name + ".input";
-            const MXLevelStarInfo limits = MXLevelStarInfoFor(scene, level);
-            std::string text;
-            std::string error;
-            std::optional<std::vector<InputLine>> script;
-            if (ToolFiles::readFile(path, text, error)) {
-                script = InputScript::parse(text, path, error);
-            } else {
-                error = path + ": " + error;
-            }
-            std::string seconds = "—";
-            std::string share = "—";
-            std::string changes = "—";
-            double changesPerSecond = 0;
-            bool fits = false;
-            if (script) {
-                RideSession session;
-                if (session.begin(scene, level)) {
-                    session.rideScript(*script, maxFrames);
-                    const RideResult result = session.result();
-                    const auto [fastest, slowest] = Autopilot::fitWindow(scene, level);
-                    fits = result.finished && result.frames >= fastest && result.frames <= slowest;
-                    char number[32];
-                    const float s = MXLevelUILayer::secondsFromFrames(result.frames);
-                    std::snprintf(number, sizeof number, "%.2f%s", static_cast<double>(s),
-                                  result.finished ? "" : " (no finish)");
-                    seconds = number;
-                    std::snprintf(number, sizeof number, "%.3f",
-                                  static_cast<double>(s / limits.threeStars));
-                    share = number;
-                    // The first line is the first press, not a change.
-                    changesPerSecond = s > 0 ? static_cast<double>(script->size() - 1) / s : 0;
-                    std::snprintf(number, sizeof number, "%.2f", changesPerSecond);
-                    changes = number;
-                } else {
-                    error = name + ": the level cannot be ridden";
-                }
-            }
-            if (!error.empty()) {
-                args.fail(error, kExitCannotRide);
-            }
-            misfits += fits ? 0 : 1;
-            const std::string attempts =
-                script ? InputScript::headerValue(text, "attempts") : std::string();
-            const std::string slack =
-                script ? InputScript::headerValue(text, "slack") : std::string();
-            effort[static_cast<std::size_t>(scene)].emplace_back(
-                changesPerSecond, attempts.empty() ? 0.0 : std::atof(attempts.c_str()));
-            char row[512];
-            std::snprintf(row, sizeof row,
-                          "| %s | %s | %s | %.2f | %.2f | %s | %s | %s | %s | %s |\n",
-                          name.c_str(), MXUtility::getStageLevelTitle(scene, level).c_str(),
-                          seconds.c_str(), static_cast<double>(limits.threeStars),
-                          static_cast<double>(limits.twoStars), share.c_str(), changes.c_str(),
-                          attempts.empty() ? "—" : attempts.c_str(),
-                          slack.empty() ? "" : slack.c_str(), fits ? "yes" : "**no**");
-            table += row;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::vector<std::string> fields = splitFields(rows[i]);
+        if (fields.size() != 4) {
+            return args.fail(levelName(levels[i].first, levels[i].second) +
+                                 ": the ride gave no result",
+                             kExitCannotRide);
         }
+        misfits += fields[0] == "1" ? 0 : 1;
+        effort[static_cast<std::size_t>(levels[i].first)].emplace_back(
+            std::strtod(fields[1].c_str(), nullptr), std::strtod(fields[2].c_str(), nullptr));
+        table += fields[3];
     }
     table +=
         "\n" + std::to_string(count - misfits) + " of " + std::to_string(count) + " levels fit.\n";
@@ -429,23 +506,23 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
              "level order).\n\n| scene | changes/s, first ten | changes/s, last ten | attempts, "
              "first ten | attempts, last ten |\n|---|---:|---:|---:|---:|\n";
     for (int scene = 0; scene < kCNSceneAmount; ++scene) {
-        const auto& levels = effort[static_cast<std::size_t>(scene)];
+        const auto& sceneLevels = effort[static_cast<std::size_t>(scene)];
         auto mean = [&](std::size_t from, bool attempts) {
             double sum = 0;
-            for (std::size_t i = from; i < from + 10 && i < levels.size(); ++i) {
-                sum += attempts ? levels[i].second : levels[i].first;
+            for (std::size_t i = from; i < from + 10 && i < sceneLevels.size(); ++i) {
+                sum += attempts ? sceneLevels[i].second : sceneLevels[i].first;
             }
             return sum / 10;
         };
-        const std::size_t last = levels.size() >= 10 ? levels.size() - 10 : 0;
+        const std::size_t last = sceneLevels.size() >= 10 ? sceneLevels.size() - 10 : 0;
         char row[256];
         std::snprintf(row, sizeof row, "| %d | %.2f | %.2f | %.1f | %.1f |\n", scene + 1,
                       mean(0, false), mean(last, false), mean(0, true), mean(last, true));
         table += row;
     }
     std::string error;
-    if (!ToolFiles::writeFile(tablePath, table, error)) {
-        return args.fail(tablePath + ": " + error, kExitCannotRide);
+    if (!ToolFiles::writeFile(request.fitTable, table, error)) {
+        return args.fail(request.fitTable + ": " + error, kExitCannotRide);
     }
     JsonWriter json;
     json.beginObject().field("levels", count).field("fit", count - misfits).endObject();
@@ -453,59 +530,64 @@ int runFitTable(const CommandLine& args, const std::string& tablePath, const std
     return misfits == 0 ? kExitOk : kExitNotSolved;
 }
 
+/// The constant riders of one level, as a job's output: "finished" when one finishes it (and
+/// the finishes on standard error), else "".
+std::string constantRidersOf(int scene, int level, int maxFrames) {
+    constexpr int kSteps = 20; // leans −1 … 1 g in steps of 0.05
+    std::string finishers;
+    float lastEffective = 2;
+    for (int i = -kSteps; i <= kSteps; ++i) {
+        const float lean = static_cast<float>(i) / kSteps;
+        // The bike clamps the lean to ±0.3 g: beyond that every rider rides alike.
+        const float effective = std::clamp(lean, -0.3f, 0.3f);
+        if (effective == lastEffective) {
+            continue;
+        }
+        lastEffective = effective;
+        RideSession session;
+        if (!session.begin(scene, level)) {
+            break;
+        }
+        session.rideScript({InputLine{0, 1, lean}}, maxFrames);
+        const RideResult result = session.result();
+        if (result.finished) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%slean %.2f in %.2f s", finishers.empty() ? "" : ", ",
+                          static_cast<double>(effective),
+                          static_cast<double>(MXLevelUILayer::secondsFromFrames(result.frames)));
+            finishers += text;
+        }
+    }
+    if (finishers.empty()) {
+        return "";
+    }
+    const bool tutorial = scene == 0 && level < 10;
+    std::fprintf(stderr, "velorak-ride: %s%s: a constant rider finishes: %s\n",
+                 levelName(scene, level).c_str(), tutorial ? " (tutorial)" : "", finishers.c_str());
+    return "finished";
+}
 
 /// Riders that hold the throttle and one lean from start to finish: a level outside the
 /// tutorial must need more than that.
 int runConstantRiders(const RideRequest& request) {
-    constexpr int kSteps = 20; // leans −1 … 1 g in steps of 0.05
-    int levels = 0;
+    const std::vector<std::pair<int, int>> levels = levelsOfSet(request.scene, request.level);
+    const std::vector<std::string> outcomes =
+        rideSideBySide(static_cast<int>(levels.size()), request.jobs, [&](int index) {
+            const auto [scene, level] = levels[static_cast<std::size_t>(index)];
+            return constantRidersOf(scene, level, request.maxFrames);
+        });
     int finished = 0;
     int outside = 0;
-    for (int scene = 0; scene < kCNSceneAmount; ++scene) {
-        for (int level = 0; level < kCNLevelAmount[scene]; ++level) {
-            if ((request.scene && scene != *request.scene) ||
-                (request.level && level != *request.level)) {
-                continue;
-            }
-            ++levels;
-            std::string finishers;
-            float lastEffective = 2;
-            for (int i = -kSteps; i <= kSteps; ++i) {
-                const float lean = static_cast<float>(i) / kSteps;
-                // The bike clamps the lean to ±0.3 g: beyond that every rider rides alike.
-                const float effective = std::clamp(lean, -0.3f, 0.3f);
-                if (effective == lastEffective) {
-                    continue;
-                }
-                lastEffective = effective;
-                RideSession session;
-                if (!session.begin(scene, level)) {
-                    break;
-                }
-                session.rideScript({InputLine{0, 1, lean}}, request.maxFrames);
-                const RideResult result = session.result();
-                if (result.finished) {
-                    char text[96];
-                    std::snprintf(text, sizeof text, "%slean %.2f in %.2f s",
-                                  finishers.empty() ? "" : ", ", static_cast<double>(effective),
-                                  static_cast<double>(
-                                      MXLevelUILayer::secondsFromFrames(result.frames)));
-                    finishers += text;
-                }
-            }
-            if (!finishers.empty()) {
-                ++finished;
-                const bool tutorial = scene == 0 && level < 10;
-                outside += tutorial ? 0 : 1;
-                std::fprintf(stderr, "velorak-ride: %s%s: a constant rider finishes: %s\n",
-                             levelName(scene, level).c_str(), tutorial ? " (tutorial)" : "",
-                             finishers.c_str());
-            }
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (outcomes[i] == "finished") {
+            ++finished;
+            const bool tutorial = levels[i].first == 0 && levels[i].second < 10;
+            outside += tutorial ? 0 : 1;
         }
     }
     JsonWriter json;
     json.beginObject()
-        .field("levels", levels)
+        .field("levels", static_cast<int>(levels.size()))
         .field("finishedByConstantRiders", finished)
         .field("outsideTutorial", outside)
         .endObject();
@@ -533,7 +615,7 @@ int main(int argc, char** argv) {
         return runConstantRiders(request);
     }
     if (!request.fitTable.empty()) {
-        return runFitTable(args, request.fitTable, request.solutions, request.maxFrames);
+        return runFitTable(args, request);
     }
     return request.autopilot ? runAutopilot(args, request) : runRide(args, request);
 }
