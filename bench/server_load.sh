@@ -5,13 +5,17 @@
 #   ranking  friend-ranking reads only
 #   mix      10 % logins, 70 % ranking reads, 20 % score uploads
 # from PLAYERS simulated players (seeded with sessions, 20 friends each and times on ten
-# levels). Prints requests/s, p50/p99 latency and errors per run, and checks that every upload
-# the server accepted is in the store afterwards.
+# levels). Prints requests/s, p50/p99 latency, errors and the server's CPU time per request
+# (user + system, the figure least moved by other load on the machine) per run, and checks that
+# every upload the server accepted is in the store afterwards. "vs health" is the run's rate as
+# a share of the health run's rate just before it, so the two are measured side by side.
 #   bench/server_load.sh            (after make build)
 # Environment: DURATION (10s), CONNECTIONS (200), WRK_THREADS (4), PLAYERS (10000),
-# DB_CONNECTIONS (128, the server's --db-connections),
-# STORES ("sqlite sqlite-normal postgres"; sqlite-normal is SQLite with
-# --sqlite-synchronous normal).
+# DB_CONNECTIONS (the server's --db-connections; unset: its default), THREADS (the server's
+# --threads; connections + 56), MODES ("health ranking mix"), REPEAT (1: the modes run this
+# many times in a row), STORES ("sqlite sqlite-normal postgres"; sqlite-normal is SQLite with
+# --sqlite-synchronous normal), SERVER_CPUS / WRK_CPUS (taskset CPU lists to pin the server
+# and wrk to, e.g. 0-9 and 10-14; unset: not pinned).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_program=${VELORAK_SERVER:-$root/build/server/velorak-server}
@@ -19,8 +23,16 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-200}
 wrk_threads=${WRK_THREADS:-4}
 players=${PLAYERS:-10000}
-db_connections=${DB_CONNECTIONS:-128}
+db_connections=${DB_CONNECTIONS:-}
+threads=${THREADS:-$((connections + 56))}
+modes=${MODES:-health ranking mix}
+repeat=${REPEAT:-1}
 stores=${STORES:-sqlite sqlite-normal postgres}
+server_pin=()
+wrk_pin=()
+if [ -n "${SERVER_CPUS:-}" ]; then server_pin=(taskset -c "$SERVER_CPUS"); fi
+if [ -n "${WRK_CPUS:-}" ]; then wrk_pin=(taskset -c "$WRK_CPUS"); fi
+clock_ticks=$(getconf CLK_TCK)
 here=$root/bench/server
 for tool in wrk psql python3 sqlite3; do
   command -v $tool >/dev/null || { echo "server_load: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
@@ -42,8 +54,10 @@ start_server() {  # DB_URL [OPTIONS...] -> sets server_pid and port
   : >"$work/server.out"
   local url=$1
   shift
-  "$server_program" --db "$url" --listen 127.0.0.1:0 --threads $((connections + 56)) \
-    --db-connections "$db_connections" --access-log off "$@" >"$work/server.out" 2>"$work/server.err" &
+  local pool=()
+  if [ -n "$db_connections" ]; then pool=(--db-connections "$db_connections"); fi
+  "${server_pin[@]}" "$server_program" --db "$url" --listen 127.0.0.1:0 --threads "$threads" \
+    "${pool[@]}" --access-log off "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 100); do
     if grep -q "^listening on" "$work/server.out"; then break; fi
@@ -61,12 +75,17 @@ count_scores() {  # STORE WHERE
   if [ "$1" != postgres ]; then sqlite3 "$2" "SELECT COUNT(*) FROM scores"; else psql -tAc "SELECT COUNT(*) FROM scores" "$2"; fi
 }
 
+server_cpu_ticks() {  # user + system time of the server so far, in clock ticks
+  awk '{print $14 + $15}' "/proc/$server_pid/stat"
+}
+
 run() {  # MODE -> RESULT line
-  wrk -t "$wrk_threads" -c "$connections" -d "$duration" --timeout 5s -s "$here/load.lua" \
+  "${wrk_pin[@]}" wrk -t "$wrk_threads" -c "$connections" -d "$duration" --timeout 5s -s "$here/load.lua" \
     "http://127.0.0.1:$port" -- "$work/sessions" "$1" "$wrk_threads" | grep '^RESULT'
 }
 
-printf "%-13s %-8s %9s %8s %8s %7s %s\n" store run "req/s" "p50 ms" "p99 ms" errors "uploads accepted / stored"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); server --threads $threads${db_connections:+ --db-connections $db_connections}"
+printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %s\n" store run "req/s" "vs health" "p50 ms" "p99 ms" errors "cpu us" "uploads accepted / stored"
 for store in $stores; do
   options=()
   if [ "$store" = postgres ]; then
@@ -82,15 +101,23 @@ for store in $stores; do
   fi
   start_server "$url" "${options[@]}"
   python3 "$here/seed.py" "$kind" "$where" "$work/sessions" "$players"
-  for mode in health ranking mix; do
+  health_rps=""
+  for mode in $(for _ in $(seq "$repeat"); do echo $modes; done); do
     before=$(count_scores "$store" "$where")
+    ticks_before=$(server_cpu_ticks)
     line=$(run "$mode")
+    ticks_after=$(server_cpu_ticks)
     after=$(count_scores "$store" "$where")
     rps=$(sed -n 's/.* rps=\([0-9]*\).*/\1/p' <<<"$line")
     p50=$(sed -n 's/.* p50_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     p99=$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     errors=$(sed -n 's/.* errors=\([0-9]*\) socket_errors=\([0-9]*\).*/\1+\2/p' <<<"$line")
     accepted=$(sed -n 's/.* accepted_uploads=\([0-9]*\).*/\1/p' <<<"$line")
+    requests=$(sed -n 's/^RESULT requests=\([0-9]*\).*/\1/p' <<<"$line")
+    cpu_us=$(( (ticks_after - ticks_before) * 1000000 / clock_ticks / (requests > 0 ? requests : 1) ))
+    share="-"
+    if [ "$mode" = health ]; then health_rps=$rps; elif [ -n "$health_rps" ]; then
+      share="$((rps * 100 / health_rps)) %"; fi
     stored=$((after - before))
     verdict=""
     if [ "$mode" = mix ]; then
@@ -99,8 +126,9 @@ for store in $stores; do
       verdict="$accepted / $stored"
       if [ "$accepted" -le "$stored" ]; then verdict="$verdict (none lost)"; else verdict="$verdict (LOST $((accepted - stored)))"; fi
     fi
-    printf "%-13s %-8s %9s %8s %8s %7s %s\n" "$store" "$mode" "$rps" "$p50" "$p99" "$errors" "$verdict"
+    printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %s\n" "$store" "$mode" "$rps" "$share" "$p50" "$p99" "$errors" "$cpu_us" "$verdict"
   done
   stop_server
   if [ -n "$pg_dir" ]; then bash "$root/server/scripts/pg-cluster.sh" stop "$pg_dir"; pg_dir=""; fi
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

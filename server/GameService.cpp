@@ -1,15 +1,13 @@
 #include "GameService.h"
 
 #include "GameStore.h"
+#include "JsonWriter.h"
 #include "LevelTable.h"
 #include "Secrets.h"
 #include "SocialStore.h"
-#include "StoreFailureLog.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace server {
 
@@ -35,39 +33,19 @@ constexpr std::size_t kMaxListedFriends = 100;
 constexpr std::uint64_t kMaxUserId = std::numeric_limits<std::int32_t>::max();
 // Highest page of a friend ranking anyone can reach.
 constexpr std::uint64_t kMaxRankingPage = 100000;
+// Highest number an "lv" parameter may carry (levels are numbered below it).
+constexpr std::uint64_t kMaxLevelNumber = 99999;
+// Room a ranking answer takes besides its entries, and per entry, in bytes (a first guess for
+// its buffer).
+constexpr std::size_t kRankingAnswerBytes = 320;
+constexpr std::size_t kRankingEntryBytes = 112;
+
+constexpr const char* kSessionRefused = "session ended or unknown: log in again";
+constexpr const char* kNotUserIds = "fuids must list game user ids";
 
 // The places of the whole ranking the client groups a far-behind player by.
 constexpr std::int64_t kGroupPlaces[] = {200, 300, 500};
 constexpr const char* kGroupMembers[] = {"RANK200", "RANK300", "RANK500"};
-
-enum class Endpoint {
-    Login,
-    PushToken,
-    BindSocial,
-    AskLife,
-    GiveLife,
-    AcceptLives,
-    LifeAsks,
-    LifeGifts,
-    Ranking,
-    UploadScore,
-};
-
-const std::map<std::string, Endpoint, std::less<>>& endpoints() {
-    static const std::map<std::string, Endpoint, std::less<>> table = {
-        {"/user/login/v1.0", Endpoint::Login},
-        {"/user/iospush/create/v1.0", Endpoint::PushToken},
-        {"/friend/bind/facebook/v1.0", Endpoint::BindSocial},
-        {"/friend/asklife/v1.0", Endpoint::AskLife},
-        {"/friend/givelife/v1.0", Endpoint::GiveLife},
-        {"/friend/givelife/accept/v1.0", Endpoint::AcceptLives},
-        {"/friend/asklife/received/v1.0", Endpoint::LifeAsks},
-        {"/friend/givelife/list/v1.0", Endpoint::LifeGifts},
-        {"/ranking/level/friend/v1.0", Endpoint::Ranking},
-        {"/ranking/upload/levelscore/v1.0", Endpoint::UploadScore},
-    };
-    return table;
-}
 
 double seconds(std::int64_t micros) {
     return static_cast<double>(micros) / LevelTable::kMicrosPerSecond;
@@ -88,21 +66,10 @@ Json::Value friendsJson(const std::vector<Player>& players) {
     return list;
 }
 
-// The user ids of a "fuids" list: decimal numbers within the game's range.
-std::optional<std::vector<std::int64_t>> userIds(const std::vector<std::string>& ids,
-                                                 std::string& error) {
-    std::vector<std::int64_t> result;
-    for (const std::string& id : ids) {
-        std::uint64_t value = 0;
-        auto [end, code] = std::from_chars(id.data(), id.data() + id.size(), value);
-        if (code != std::errc() || end != id.data() + id.size() || value == 0 ||
-            value > kMaxUserId) {
-            error = "fuids must list game user ids";
-            return std::nullopt;
-        }
-        result.push_back(static_cast<std::int64_t>(value));
-    }
-    return result;
+Answer friendsAnswer(const std::vector<Player>& players) {
+    Answer answer = Answer::success();
+    answer.body["FRIENDS"] = friendsJson(players);
+    return answer;
 }
 
 bool isSocialId(const std::string& id) {
@@ -117,6 +84,13 @@ bool isSocialId(const std::string& id) {
         }
     }
     return true;
+}
+
+void writePlace(JsonWriter& out, const char* member, std::int64_t userId, std::int64_t micros) {
+    out.key(member).beginObject();
+    out.key("COINSGEMS").value(seconds(micros));
+    out.key("UID").value(userId);
+    out.endObject();
 }
 
 } // namespace
@@ -135,87 +109,81 @@ std::string clipCharacters(const std::string& text, std::size_t maxCharacters) {
     return text;
 }
 
+const GameService::Endpoint GameService::kEndpoints[] = {
+    {"/user/login/v1.0", &GameService::login, SessionCheck::None},
+    {"/user/iospush/create/v1.0", &GameService::uploadToken, SessionCheck::Before},
+    {"/friend/bind/facebook/v1.0", &GameService::bindSocial, SessionCheck::Before},
+    {"/friend/asklife/v1.0", &GameService::askLife, SessionCheck::Before},
+    {"/friend/givelife/v1.0", &GameService::giveLife, SessionCheck::Before},
+    {"/friend/givelife/accept/v1.0", &GameService::acceptLives, SessionCheck::Before},
+    {"/friend/asklife/received/v1.0", &GameService::lifeAsks, SessionCheck::Before},
+    {"/friend/givelife/list/v1.0", &GameService::lifeGifts, SessionCheck::Before},
+    // The hot read: its session is checked in the ranking's own statement.
+    {"/ranking/level/friend/v1.0", &GameService::ranking, SessionCheck::ByEndpoint},
+    {"/ranking/upload/levelscore/v1.0", &GameService::uploadScore, SessionCheck::Before},
+};
+
 GameService::GameService(const ServerConfig& config, DatabasePool& pool, Clock clock)
-    : m_config(config), m_pool(pool), m_clock(std::move(clock)) {}
+    : m_config(config), m_pool(pool), m_clock(std::move(clock)),
+      m_places({std::begin(kGroupPlaces), std::end(kGroupPlaces)}) {}
+
+const GameService::Endpoint* GameService::endpoint(const std::string& path) {
+    for (const Endpoint& candidate : kEndpoints) {
+        if (path == candidate.path) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
 
 bool GameService::handles(const std::string& path) {
-    return endpoints().find(path) != endpoints().end();
+    return endpoint(path) != nullptr;
 }
 
 Answer GameService::handle(const std::string& path, const FormData& form) {
-    auto found = endpoints().find(path);
-    if (found == endpoints().end()) {
+    const Endpoint* found = endpoint(path);
+    if (!found) {
         return Answer::failure("unknown endpoint", 404);
     }
     try {
-        if (found->second == Endpoint::Login) {
-            return login(form);
-        }
-        std::string error;
-        std::optional<std::uint64_t> userId = form.unsignedNumber("userid", kMaxUserId, error);
-        std::optional<std::string> sessionId =
-            userId ? form.text("sessionid", kMaxSessionIdBytes, true, error) : std::nullopt;
-        if (!userId || !sessionId) {
-            return Answer::failure(error);
-        }
-        if (*userId == 0 || sessionId->empty()) {
-            return Answer::failure("not logged in: log in first");
-        }
-        Caller caller{static_cast<std::int64_t>(*userId)};
-        {
-            DatabasePool::Lease lease = m_pool.acquire();
-            if (!GameStore(lease.db())
-                     .checkSession(caller.userId, Secrets::digest(*sessionId), m_clock(),
-                                   m_config.sessionIdleSeconds)) {
-                return Answer::failure("session ended or unknown: log in again");
+        Call call(form, m_pool, m_clock());
+        if (found->session != SessionCheck::None) {
+            const std::uint64_t userId = call.unsignedNumber("userid", kMaxUserId);
+            const std::string sessionId = call.text("sessionid", kMaxSessionIdBytes, true);
+            if (!call.ok()) {
+                return call.refusal();
+            }
+            if (userId == 0 || sessionId.empty()) {
+                return Answer::failure("not logged in: log in first");
+            }
+            call.userId = static_cast<std::int64_t>(userId);
+            call.sessionHash = Secrets::digest(sessionId);
+            if (found->session == SessionCheck::Before && !sessionIsLive(call)) {
+                return Answer::failure(kSessionRefused);
             }
         }
-        switch (found->second) {
-        case Endpoint::PushToken:
-            return uploadToken(form, caller);
-        case Endpoint::BindSocial:
-            return bindSocial(form, caller);
-        case Endpoint::AskLife:
-            return askLife(form, caller);
-        case Endpoint::GiveLife:
-            return giveLife(form, caller);
-        case Endpoint::AcceptLives:
-            return acceptLives(form, caller);
-        case Endpoint::LifeAsks:
-            return lifeAsks(caller);
-        case Endpoint::LifeGifts:
-            return lifeGifts(caller);
-        case Endpoint::Ranking:
-            return ranking(form, caller);
-        case Endpoint::UploadScore:
-            return uploadScore(form, caller);
-        case Endpoint::Login:
-            break;
-        }
-        return Answer::failure("unknown endpoint", 404);
+        return (this->*found->handler)(call);
     } catch (const DatabaseError& failure) {
-        StoreFailureLog::report(path, failure.what());
-        return Answer::failure("the server's store is unavailable, try again later", 503);
+        return ServiceCall::storeFailed(path, failure);
     }
 }
 
-Answer GameService::login(const FormData& form) {
-    std::string error;
-    std::optional<std::string> deviceId = form.text("deviceid", kMaxDeviceIdBytes, false, error);
-    std::optional<std::string> mac =
-        deviceId ? form.text("mac", kMaxDeviceIdBytes, false, error) : std::nullopt;
-    std::optional<std::string> nick =
-        mac ? form.text("nickname", kMaxNickBytes, false, error) : std::nullopt;
-    std::optional<std::string> country =
-        nick ? form.text("country", kMaxShortTextBytes, false, error) : std::nullopt;
-    std::optional<std::string> lang =
-        country ? form.text("lang", kMaxShortTextBytes, false, error) : std::nullopt;
-    std::optional<std::string> version =
-        lang ? form.text("version", kMaxShortTextBytes, false, error) : std::nullopt;
-    if (!version) {
-        return Answer::failure(error);
+bool GameService::sessionIsLive(Call& call) {
+    return GameStore(call.db()).checkSession(call.userId, call.sessionHash, call.now(),
+                                             m_config.sessionIdleSeconds);
+}
+
+Answer GameService::login(Call& call) {
+    const std::string deviceId = call.text("deviceid", kMaxDeviceIdBytes, false);
+    const std::string mac = call.text("mac", kMaxDeviceIdBytes, false);
+    const std::string nick = call.text("nickname", kMaxNickBytes, false);
+    const std::string country = call.text("country", kMaxShortTextBytes, false);
+    const std::string lang = call.text("lang", kMaxShortTextBytes, false);
+    const std::string version = call.text("version", kMaxShortTextBytes, false);
+    if (!call.ok()) {
+        return call.refusal();
     }
-    std::string device = !deviceId->empty() ? *deviceId : *mac;
+    const std::string& device = !deviceId.empty() ? deviceId : mac;
     if (device.empty()) {
         return Answer::failure("missing parameter deviceid");
     }
@@ -223,13 +191,9 @@ Answer GameService::login(const FormData& form) {
     if (!sessionId) {
         return Answer::failure("the server cannot make a session now, try again later", 503);
     }
-    Player player;
-    {
-        DatabasePool::Lease lease = m_pool.acquire();
-        player = GameStore(lease.db())
-                     .login(device, clipCharacters(*nick, kNickCharacters), *country, *lang,
-                            Secrets::digest(*sessionId), m_clock());
-    }
+    Player player =
+        GameStore(call.db()).login(device, clipCharacters(nick, kNickCharacters), country, lang,
+                                   Secrets::digest(*sessionId), call.now());
     Answer answer = Answer::success();
     answer.body["SESSION_ID"] = *sessionId;
     answer.body["SYS_LIFETIME_CONF"] = m_config.secondsPerLife;
@@ -238,9 +202,9 @@ Answer GameService::login(const FormData& form) {
     answer.body["SYS_CHARTBOOST_CONF"]["STAND_ALONE_TIME"] = m_config.adFrozenSeconds;
     Json::Value& versionInfo = answer.body["SYS_APP_VERSION_INFO"];
     bool forced =
-        !m_config.minimumVersion.empty() && compareVersions(*version, m_config.minimumVersion) < 0;
+        !m_config.minimumVersion.empty() && compareVersions(version, m_config.minimumVersion) < 0;
     bool newer = forced || (!m_config.latestVersion.empty() &&
-                            compareVersions(*version, m_config.latestVersion) < 0);
+                            compareVersions(version, m_config.latestVersion) < 0);
     versionInfo["NEED_UP"] = newer;
     versionInfo["FUP"] = forced;
     versionInfo["VERSION"] =
@@ -250,53 +214,44 @@ Answer GameService::login(const FormData& form) {
     return answer;
 }
 
-Answer GameService::uploadToken(const FormData& form, const Caller& caller) {
-    std::string error;
-    std::optional<std::string> token = form.text("token", kMaxTokenBytes, true, error);
-    std::optional<std::string> deviceId =
-        token ? form.text("deviceid", kMaxDeviceIdBytes, false, error) : std::nullopt;
-    if (!deviceId) {
-        return Answer::failure(error);
+Answer GameService::uploadToken(Call& call) {
+    const std::string token = call.text("token", kMaxTokenBytes, true);
+    const std::string deviceId = call.text("deviceid", kMaxDeviceIdBytes, false);
+    if (!call.ok()) {
+        return call.refusal();
     }
-    if (token->empty()) {
+    if (token.empty()) {
         return Answer::failure("empty parameter token");
     }
-    DatabasePool::Lease lease = m_pool.acquire();
-    GameStore(lease.db()).setPushToken(caller.userId, *token, *deviceId, m_clock());
+    GameStore(call.db()).setPushToken(call.userId, token, deviceId, call.now());
     return Answer::success();
 }
 
-Answer GameService::bindSocial(const FormData& form, const Caller& caller) {
-    std::string error;
-    std::optional<std::string> socialId = form.text("facebookuid", kMaxShortTextBytes, true, error);
-    std::optional<std::string> token =
-        socialId ? form.text("accesstoken", kMaxTokenBytes, true, error) : std::nullopt;
-    std::optional<double> expires = token ? form.realNumber("expirationdate", error) : std::nullopt;
-    std::optional<std::vector<std::string>> friendIds =
-        expires ? form.idList("fbuids", kMaxFriendIds, error) : std::nullopt;
-    std::optional<std::string> nick =
-        friendIds ? form.text("nickname", kMaxNickBytes, false, error) : std::nullopt;
-    if (!nick) {
-        return Answer::failure(error);
+Answer GameService::bindSocial(Call& call) {
+    const std::string socialId = call.text("facebookuid", kMaxShortTextBytes, true);
+    const std::string token = call.text("accesstoken", kMaxTokenBytes, true);
+    const double expires = call.realNumber("expirationdate");
+    const std::vector<std::string> friendIds = call.idList("fbuids", kMaxFriendIds);
+    const std::string nick = call.text("nickname", kMaxNickBytes, false);
+    if (!call.ok()) {
+        return call.refusal();
     }
-    if (!isSocialId(*socialId)) {
+    if (!isSocialId(socialId)) {
         return Answer::failure("facebookuid is not a social id");
     }
-    const std::int64_t now = m_clock();
-    DatabasePool::Lease lease = m_pool.acquire();
-    SocialStore social(lease.db());
+    SocialStore social(call.db());
     std::vector<std::string> friends;
-    if (SocialStore::accountIdOf(*socialId)) {
+    if (SocialStore::accountIdOf(socialId)) {
         // One of the desktop network's own members: the token proves it, and only friends both
         // sides added count, whatever the client lists.
         std::optional<SocialAccount> account =
-            social.authenticate(*socialId, Secrets::digest(*token), now);
+            social.authenticate(socialId, Secrets::digest(token), call.now());
         if (!account) {
             return Answer::failure("the social login is not valid: log in to it again");
         }
-        friends = social.friendsAmong(account->id, *friendIds);
+        friends = social.friendsAmong(account->id, friendIds);
     } else if (m_config.acceptUnverifiedSocial) {
-        for (const std::string& id : *friendIds) {
+        for (const std::string& id : friendIds) {
             // Members of the desktop network are befriended only by each other.
             if (!SocialStore::accountIdOf(id)) {
                 friends.push_back(id);
@@ -305,138 +260,138 @@ Answer GameService::bindSocial(const FormData& form, const Caller& caller) {
     } else {
         return Answer::failure("this server cannot verify that social account");
     }
-    std::vector<Player> added =
-        GameStore(lease.db())
-            .bindSocial(caller.userId, *socialId, clipCharacters(*nick, kNickCharacters),
-                        std::isfinite(*expires) ? *expires : 0.0, friends, now);
+    std::vector<Player> added = GameStore(call.db()).bindSocial(
+        call.userId, socialId, clipCharacters(nick, kNickCharacters),
+        std::isfinite(expires) ? expires : 0.0, friends, call.now());
     Answer answer = Answer::success();
     answer.body["NEW_FRIENDS"] = friendsJson(added);
     return answer;
 }
 
-Answer GameService::askLife(const FormData& form, const Caller& caller) {
-    std::string error;
-    std::optional<std::vector<std::string>> socialIds = form.idList("fbuids", kMaxFriendIds, error);
-    if (!socialIds) {
-        return Answer::failure(error);
+Answer GameService::askLife(Call& call) {
+    const std::vector<std::string> socialIds = call.idList("fbuids", kMaxFriendIds);
+    if (!call.ok()) {
+        return call.refusal();
     }
-    DatabasePool::Lease lease = m_pool.acquire();
-    std::int64_t asked = GameStore(lease.db()).askLife(caller.userId, *socialIds, m_clock());
+    std::int64_t asked = GameStore(call.db()).askLife(call.userId, socialIds, call.now());
     return Answer::success("asked " + std::to_string(asked) + " friends");
 }
 
-Answer GameService::giveLife(const FormData& form, const Caller& caller) {
-    std::string error;
-    std::optional<std::vector<std::string>> ids = form.idList("fuids", kMaxFriendIds, error);
-    std::optional<std::vector<std::int64_t>> friendIds = ids ? userIds(*ids, error) : std::nullopt;
-    if (!friendIds) {
-        return Answer::failure(error);
+Answer GameService::giveLife(Call& call) {
+    const std::vector<std::int64_t> friendIds =
+        call.numberList("fuids", kMaxFriendIds, kMaxUserId, kNotUserIds);
+    if (!call.ok()) {
+        return call.refusal();
     }
-    DatabasePool::Lease lease = m_pool.acquire();
-    GameStore store(lease.db());
-    if (!store.areFriends(caller.userId, *friendIds)) {
+    GameStore store(call.db());
+    if (!store.areFriends(call.userId, friendIds)) {
         return Answer::failure("lives can be given only to friends");
     }
-    store.giveLife(caller.userId, *friendIds, m_clock());
+    store.giveLife(call.userId, friendIds, call.now());
     return Answer::success();
 }
 
-Answer GameService::acceptLives(const FormData& form, const Caller& caller) {
-    std::string error;
-    std::optional<std::vector<std::string>> ids = form.idList("fuids", kMaxFriendIds, error);
-    std::optional<std::vector<std::int64_t>> fromIds = ids ? userIds(*ids, error) : std::nullopt;
-    if (!fromIds) {
-        return Answer::failure(error);
+Answer GameService::acceptLives(Call& call) {
+    const std::vector<std::int64_t> fromIds =
+        call.numberList("fuids", kMaxFriendIds, kMaxUserId, kNotUserIds);
+    if (!call.ok()) {
+        return call.refusal();
     }
-    DatabasePool::Lease lease = m_pool.acquire();
-    std::int64_t accepted = GameStore(lease.db()).acceptLives(caller.userId, *fromIds);
+    std::int64_t accepted = GameStore(call.db()).acceptLives(call.userId, fromIds);
     Answer answer = Answer::success();
     answer.body["SUCCESS"] = static_cast<Json::Int64>(accepted);
     return answer;
 }
 
-Answer GameService::lifeAsks(const Caller& caller) {
-    DatabasePool::Lease lease = m_pool.acquire();
-    Answer answer = Answer::success();
-    answer.body["FRIENDS"] =
-        friendsJson(GameStore(lease.db()).lifeAsksTo(caller.userId, kMaxListedFriends));
-    return answer;
+Answer GameService::lifeAsks(Call& call) {
+    return friendsAnswer(GameStore(call.db()).lifeAsksTo(call.userId, kMaxListedFriends));
 }
 
-Answer GameService::lifeGifts(const Caller& caller) {
-    DatabasePool::Lease lease = m_pool.acquire();
-    Answer answer = Answer::success();
-    answer.body["FRIENDS"] =
-        friendsJson(GameStore(lease.db()).lifeGiftsTo(caller.userId, kMaxListedFriends));
-    return answer;
+Answer GameService::lifeGifts(Call& call) {
+    return friendsAnswer(GameStore(call.db()).lifeGiftsTo(call.userId, kMaxListedFriends));
 }
 
-Answer GameService::ranking(const FormData& form, const Caller& caller) {
-    std::string error;
-    std::optional<std::uint64_t> lv = form.unsignedNumber("lv", 99999, error);
-    std::optional<std::uint64_t> page =
-        lv ? form.unsignedNumber("page", kMaxRankingPage, error) : std::nullopt;
-    if (!page) {
-        return Answer::failure(error);
+Answer GameService::ranking(Call& call) {
+    const auto level = static_cast<std::int64_t>(call.unsignedNumber("lv", kMaxLevelNumber));
+    const auto page = static_cast<std::int64_t>(call.unsignedNumber("page", kMaxRankingPage));
+    if (!call.ok() || !LevelTable::isLevel(level)) {
+        // A refused session is reported before a bad parameter, as for every other call.
+        if (!sessionIsLive(call)) {
+            return Answer::failure(kSessionRefused);
+        }
+        return call.ok() ? Answer::failure("lv names no level") : call.refusal();
     }
-    const auto level = static_cast<std::int64_t>(*lv);
-    if (!LevelTable::isLevel(level)) {
-        return Answer::failure("lv names no level");
+    GameStore store(call.db());
+    std::optional<RankingPage> ranking = store.friendRankingInSession(
+        call.userId, call.sessionHash, call.now(), m_config.sessionIdleSeconds, level, page,
+        m_config.rankingPageSize);
+    if (!ranking) {
+        return Answer::failure(kSessionRefused);
     }
-    DatabasePool::Lease lease = m_pool.acquire();
-    GameStore store(lease.db());
-    RankingPage ranking = store.friendRanking(
-        caller.userId, level, static_cast<std::int64_t>(*page), m_config.rankingPageSize);
-    Answer answer = Answer::success();
-    answer.body["HAS_MORE"] = ranking.hasMore;
-    answer.body["ME"]["RANK"] = static_cast<Json::Int64>(ranking.me ? ranking.me->rank : 0);
-    answer.body["ME"]["COINSGEMS"] = ranking.me ? seconds(ranking.me->micros) : 0.0;
-    Json::Value list(Json::arrayValue);
-    for (const RankEntry& entry : ranking.entries) {
-        Json::Value item(Json::objectValue);
-        item["UID"] = static_cast<Json::Int64>(entry.userId);
-        item["RANK"] = static_cast<Json::Int64>(entry.rank);
-        item["COINSGEMS"] = seconds(entry.micros);
-        item["USER_GAMEINFO"] = playerJson({entry.userId, entry.nick});
-        list.append(item);
+    LevelPlaceCache::Places places = m_places.places(
+        level, [&store, level](std::int64_t place) { return store.placeOfLevel(level, place); });
+
+    // Written straight as text, members in the same (sorted) order as every other answer.
+    std::string json;
+    json.reserve(kRankingAnswerBytes + ranking->entries.size() * kRankingEntryBytes);
+    JsonWriter out(json);
+    out.beginObject();
+    out.key("HAS_MORE").value(ranking->hasMore);
+    out.key("ME").beginObject();
+    out.key("COINSGEMS").value(ranking->me ? seconds(ranking->me->micros) : 0.0);
+    out.key("RANK").value(ranking->me ? ranking->me->rank : std::int64_t{0});
+    out.endObject();
+    out.key("RANK100").beginArray();
+    for (const RankEntry& entry : ranking->entries) {
+        out.beginObject();
+        out.key("COINSGEMS").value(seconds(entry.micros));
+        out.key("RANK").value(entry.rank);
+        out.key("UID").value(entry.userId);
+        out.key("USER_GAMEINFO").beginObject();
+        out.key("NICKNAME").value(entry.nick);
+        out.key("UID").value(entry.userId);
+        out.endObject();
+        out.endObject();
     }
-    answer.body["RANK100"] = list;
-    std::vector<std::optional<RankEntry>> places = m_places.places(
-        level, {std::begin(kGroupPlaces), std::end(kGroupPlaces)},
-        [&store, level](std::int64_t place) { return store.placeOfLevel(level, place); });
+    out.endArray();
     for (std::size_t i = 0; i < std::size(kGroupPlaces); ++i) {
         // A place nobody holds yet reads as the "no time" ceiling, so every real time is ahead
         // of it and a far-behind player lands in the nearest group.
         const std::optional<RankEntry>& place = places[i];
-        Json::Value& group = answer.body[kGroupMembers[i]];
-        group["UID"] = static_cast<Json::Int64>(place ? place->userId : 0);
-        group["COINSGEMS"] = seconds(place ? place->micros : LevelTable::kNoTimeMicros);
+        writePlace(out, kGroupMembers[i], place ? place->userId : 0,
+                   place ? place->micros : LevelTable::kNoTimeMicros);
     }
-    return answer;
+    out.key("RESULT").beginObject();
+    out.key("MSG").value("");
+    out.key("STATUS").value(std::int64_t{1});
+    out.endObject();
+    out.endObject();
+    return Answer::writtenSuccess(std::move(json));
 }
 
-Answer GameService::uploadScore(const FormData& form, const Caller& caller) {
-    std::string error;
-    std::optional<std::uint64_t> lv = form.unsignedNumber("lv", 99999, error);
-    std::optional<double> score = lv ? form.realNumber("score", error) : std::nullopt;
-    if (!score) {
-        return Answer::failure(error);
+Answer GameService::uploadScore(Call& call) {
+    const auto level = static_cast<std::int64_t>(call.unsignedNumber("lv", kMaxLevelNumber));
+    const double score = call.realNumber("score");
+    if (!call.ok()) {
+        return call.refusal();
     }
-    const auto level = static_cast<std::int64_t>(*lv);
     if (!LevelTable::isLevel(level)) {
         return Answer::failure("lv names no level");
     }
-    if (*score <= 0 || *score >= seconds(LevelTable::kNoTimeMicros)) {
+    if (score <= 0 || score >= seconds(LevelTable::kNoTimeMicros)) {
         return Answer::failure("score is not a time of a finished run");
     }
     const auto micros =
-        static_cast<std::int64_t>(std::llround(*score * LevelTable::kMicrosPerSecond));
+        static_cast<std::int64_t>(std::llround(score * LevelTable::kMicrosPerSecond));
     if (micros <
         LevelTable::floorMicros(level, m_config.scoreFloorFraction, m_config.levelFloors)) {
         return Answer::failure("score is faster than this level can be ridden");
     }
-    DatabasePool::Lease lease = m_pool.acquire();
-    bool stored = GameStore(lease.db()).uploadScore(caller.userId, level, micros, m_clock());
+    bool stored = GameStore(call.db()).uploadScore(call.userId, level, micros, call.now());
+    if (stored) {
+        // Before the answer leaves: a ranking read after it must see the new time.
+        m_places.timeStored(level, call.userId, micros);
+    }
     return Answer::success(stored ? "stored" : "a better time is kept");
 }
 

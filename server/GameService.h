@@ -5,6 +5,7 @@
 #include "FormData.h"
 #include "LevelPlaceCache.h"
 #include "ServerConfig.h"
+#include "ServiceCall.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,20 +30,42 @@ public:
     Answer handle(const std::string& path, const FormData& form);
 
 private:
-    struct Caller {
+    /// A call of a logged-in player (user id 0 and no session for the login).
+    struct Call : ServiceCall {
+        using ServiceCall::ServiceCall;
         std::int64_t userId = 0;
+        /// Digest of the session id the call carried.
+        std::string sessionHash;
     };
+    /// How an endpoint's session is checked.
+    enum class SessionCheck {
+        /// The login: no session yet.
+        None,
+        /// A statement of its own before the endpoint's work.
+        Before,
+        /// By the endpoint, within its own read.
+        ByEndpoint,
+    };
+    using Handler = Answer (GameService::*)(Call& call);
+    struct Endpoint {
+        const char* path;
+        Handler handler;
+        SessionCheck session;
+    };
+    static const Endpoint kEndpoints[];
+    static const Endpoint* endpoint(const std::string& path);
 
-    Answer login(const FormData& form);
-    Answer uploadToken(const FormData& form, const Caller& caller);
-    Answer bindSocial(const FormData& form, const Caller& caller);
-    Answer askLife(const FormData& form, const Caller& caller);
-    Answer giveLife(const FormData& form, const Caller& caller);
-    Answer acceptLives(const FormData& form, const Caller& caller);
-    Answer lifeAsks(const Caller& caller);
-    Answer lifeGifts(const Caller& caller);
-    Answer ranking(const FormData& form, const Caller& caller);
-    Answer uploadScore(const FormData& form, const Caller& caller);
+    bool sessionIsLive(Call& call);
+    Answer login(Call& call);
+    Answer uploadToken(Call& call);
+    Answer bindSocial(Call& call);
+    Answer askLife(Call& call);
+    Answer giveLife(Call& call);
+    Answer acceptLives(Call& call);
+    Answer lifeAsks(Call& call);
+    Answer lifeGifts(Call& call);
+    Answer ranking(Call& call);
+    Answer uploadScore(Call& call);
 
     const ServerConfig& m_config;
     DatabasePool& m_pool;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace server {
 
@@ -10,6 +11,17 @@ namespace {
 // A session's last use is written at most this often (or a tenth of the idle time, when that is
 // shorter), so a player's reads stay reads: an idle time of days needs no second-exact last use.
 constexpr std::int64_t kSessionTouchSeconds = 3600;
+
+// The best times of a player and their friends on a level ($1 the level, $2 the player). The
+// player and their friends drive the join: a ranking costs one look-up per friend, however many
+// players have a time on the level (CROSS JOIN keeps SQLite from turning the order round;
+// PostgreSQL plans it from its statistics). A circle is at most a few thousand players, so the
+// whole of it is read at once and the page, the player's place and whether more follows all
+// come from the one read.
+constexpr std::string_view kFriendTimes =
+    "SELECT s.user_id, u.nick, s.micros FROM (SELECT CAST($2 AS BIGINT) AS id UNION SELECT "
+    "friend_id FROM friends WHERE user_id = $2) c CROSS JOIN scores s JOIN users u ON u.id = "
+    "s.user_id WHERE s.user_id = c.id AND s.level = $1";
 
 std::vector<Player> players(const SqlResult& result) {
     std::vector<Player> list;
@@ -79,7 +91,12 @@ bool GameStore::checkSession(std::int64_t userId, const std::string& sessionHash
     if (*session.rows[0][0] != sessionHash) {
         return false;
     }
-    std::int64_t lastSeen = columnInt(session.rows[0][1]);
+    return keepSessionAlive(userId, sessionHash, columnInt(session.rows[0][1]), now, idleSeconds);
+}
+
+bool GameStore::keepSessionAlive(std::int64_t userId, const std::string& sessionHash,
+                                 std::int64_t lastSeen, std::int64_t now,
+                                 std::int64_t idleSeconds) {
     if (now - lastSeen > idleSeconds) {
         return false;
     }
@@ -251,26 +268,50 @@ bool GameStore::uploadScore(std::int64_t userId, std::int64_t level, std::int64_
 
 RankingPage GameStore::friendRanking(std::int64_t userId, std::int64_t level, std::int64_t page,
                                      std::int64_t pageSize) {
-    // The player and their friends drive the join: a ranking costs one look-up per friend,
-    // however many players have a time on the level (CROSS JOIN keeps SQLite from turning the
-    // order round; PostgreSQL plans it from its statistics). A circle is at most a few thousand
-    // players, so the whole of it is read at once and the page, the player's place and whether
-    // more follows all come from the one read.
-    SqlResult rows = m_db.run(
-        "SELECT s.user_id, u.nick, s.micros FROM (SELECT CAST($2 AS BIGINT) AS id UNION SELECT "
-        "friend_id FROM friends WHERE user_id = $2) c CROSS JOIN scores s JOIN users u ON u.id = "
-        "s.user_id WHERE s.user_id = c.id AND s.level = $1 ORDER BY s.micros, s.user_id",
-        {level, userId});
+    static const std::string sql = std::string(kFriendTimes) + " ORDER BY s.micros, s.user_id";
+    SqlResult rows = m_db.run(sql, {level, userId});
+    return rankingPage(rows, 0, userId, page, pageSize);
+}
+
+std::optional<RankingPage>
+GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessionHash,
+                                  std::int64_t now, std::int64_t idleSeconds, std::int64_t level,
+                                  std::int64_t page, std::int64_t pageSize) {
+    // No row when the session is not this one; one row with the last use and no time when it
+    // is and nobody in the circle has a time on the level.
+    static const std::string sql =
+        "SELECT x.last_seen, r.user_id, r.nick, r.micros FROM sessions x LEFT JOIN (" +
+        std::string(kFriendTimes) +
+        ") r ON 1 = 1 WHERE x.user_id = $2 AND x.token_hash = $3 ORDER BY r.micros, r.user_id";
+    SqlResult rows = m_db.run(sql, {level, userId, sessionHash});
+    if (rows.rows.empty() ||
+        !keepSessionAlive(userId, sessionHash, columnInt(rows.rows[0][0]), now, idleSeconds)) {
+        return std::nullopt;
+    }
+    if (!rows.rows[0][1]) {
+        rows.rows.clear();
+    }
+    return rankingPage(rows, 1, userId, page, pageSize);
+}
+
+RankingPage GameStore::rankingPage(const SqlResult& rows, std::size_t firstColumn,
+                                   std::int64_t userId, std::int64_t page, std::int64_t pageSize) {
     RankingPage ranking;
     const std::int64_t first = page * pageSize;
     const auto total = static_cast<std::int64_t>(rows.rows.size());
     for (std::int64_t i = 0; i < total; ++i) {
         const SqlRow& row = rows.rows[static_cast<std::size_t>(i)];
-        RankEntry entry{columnInt(row[0]), row[1].value_or(""), columnInt(row[2]), i + 1};
+        const bool onPage = i >= first && i < first + pageSize;
+        const std::int64_t id = columnInt(row[firstColumn]);
+        if (!onPage && id != userId) {
+            continue;
+        }
+        RankEntry entry{id, row[firstColumn + 1].value_or(""), columnInt(row[firstColumn + 2]),
+                        i + 1};
         if (entry.userId == userId) {
             ranking.me = entry;
         }
-        if (i >= first && i < first + pageSize) {
+        if (onPage) {
             ranking.entries.push_back(std::move(entry));
         }
     }

@@ -98,6 +98,14 @@ public:
     RankingPage friendRanking(std::int64_t userId, std::int64_t level, std::int64_t page,
                               std::int64_t pageSize);
 
+    /// `friendRanking` and `checkSession` in one statement, so a ranking read costs one trip
+    /// to the store: nullopt when the session is refused.
+    std::optional<RankingPage> friendRankingInSession(std::int64_t userId,
+                                                      const std::string& sessionHash,
+                                                      std::int64_t now, std::int64_t idleSeconds,
+                                                      std::int64_t level, std::int64_t page,
+                                                      std::int64_t pageSize);
+
     /// The entry at 1-based `place` of the whole ranking of `level`, if that many have a time.
     std::optional<RankEntry> placeOfLevel(std::int64_t level, std::int64_t place);
 
@@ -105,6 +113,16 @@ public:
     void ping();
 
 private:
+    // The page of `friendRanking` from its rows, whose columns user id, nick, time start at
+    // `firstColumn`.
+    static RankingPage rankingPage(const SqlResult& rows, std::size_t firstColumn,
+                                   std::int64_t userId, std::int64_t page, std::int64_t pageSize);
+
+    // The session's idle rule, once its row was found with `lastSeen`: false when it ended,
+    // else its last use is written when that is due.
+    bool keepSessionAlive(std::int64_t userId, const std::string& sessionHash,
+                          std::int64_t lastSeen, std::int64_t now, std::int64_t idleSeconds);
+
     Database& m_db;
 };
 

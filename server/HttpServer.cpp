@@ -41,10 +41,12 @@ bool isFormBody(const httplib::Request& request) {
             lower[expected.size()] == ' ');
 }
 
-void send(httplib::Response& response, const Answer& answer) {
+void send(httplib::Response& response, Answer&& answer) {
     response.status = answer.httpStatus;
     t_answerStatus = answer.status;
-    response.set_content(answer.text(), kJsonType);
+    // The body moves in: the library's set_content would copy it.
+    response.body = answer.written.empty() ? answer.text() : std::move(answer.written);
+    response.set_header("Content-Type", kJsonType);
 }
 
 } // namespace

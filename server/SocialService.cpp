@@ -2,11 +2,8 @@
 
 #include "GameService.h"
 #include "Secrets.h"
-#include "SocialStore.h"
-#include "StoreFailureLog.h"
 
-#include <charconv>
-#include <set>
+#include <limits>
 
 namespace server {
 
@@ -18,18 +15,14 @@ constexpr std::size_t kMaxDeviceIdBytes = 128;
 constexpr std::size_t kMaxNameBytes = 256;
 constexpr std::size_t kNameCharacters = 32;
 constexpr std::size_t kMaxTokenBytes = 256;
+constexpr std::size_t kMaxSocialIdBytes = 64;
+constexpr std::size_t kMaxCodeBytes = 64;
 constexpr std::size_t kMaxMessageBytes = 1024;
 constexpr std::size_t kMaxDataBytes = 4096;
 constexpr std::size_t kMaxRecipients = 5000;
 constexpr std::size_t kMaxListedRequests = 100;
 // A new member's friend code is drawn again when it is taken; this many tries are plenty.
 constexpr int kFriendCodeTries = 5;
-
-const std::set<std::string, std::less<>>& calls() {
-    static const std::set<std::string, std::less<>> names = {
-        "login", "friends", "friends/add", "requests", "requests/send", "requests/delete"};
-    return names;
-}
 
 Json::Value accountJson(const SocialAccount& account, bool withCode) {
     Json::Value value(Json::objectValue);
@@ -53,158 +46,170 @@ std::string normaliseCode(const std::string& code) {
     return clean;
 }
 
+Answer friendAnswer(const char* message, const char* state, const SocialAccount& other) {
+    Answer answer = Answer::success(message);
+    answer.body["STATE"] = state;
+    answer.body["FRIEND"] = accountJson(other, false);
+    return answer;
+}
+
 } // namespace
+
+const SocialService::Endpoint SocialService::kEndpoints[] = {
+    {"login", &SocialService::login, false},
+    {"friends", &SocialService::friends, true},
+    {"friends/add", &SocialService::addFriend, true},
+    {"requests", &SocialService::requests, true},
+    {"requests/send", &SocialService::sendRequest, true},
+    {"requests/delete", &SocialService::deleteRequests, true},
+};
 
 SocialService::SocialService(const ServerConfig& config, DatabasePool& pool, Clock clock)
     : m_config(config), m_pool(pool), m_clock(std::move(clock)) {}
 
+const SocialService::Endpoint* SocialService::endpoint(const std::string& path) {
+    const std::string_view prefix = kPrefix;
+    if (path.compare(0, prefix.size(), prefix) != 0) {
+        return nullptr;
+    }
+    const std::string_view name = std::string_view(path).substr(prefix.size());
+    for (const Endpoint& candidate : kEndpoints) {
+        if (name == candidate.name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
 bool SocialService::handles(const std::string& path) {
-    const std::string prefix = kPrefix;
-    return path.rfind(prefix, 0) == 0 && calls().count(path.substr(prefix.size())) > 0;
+    return endpoint(path) != nullptr;
 }
 
 Answer SocialService::handle(const std::string& path, const FormData& form) {
-    if (!handles(path)) {
+    const Endpoint* found = endpoint(path);
+    if (!found) {
         return Answer::failure("unknown endpoint", 404);
     }
-    const std::string call = path.substr(std::string(kPrefix).size());
     try {
-        if (call == "login") {
-            return login(form);
+        Call call(form, m_pool, m_clock());
+        if (found->needsMember) {
+            const std::string socialId = call.text("socialid", kMaxSocialIdBytes, true);
+            const std::string token = call.text("accesstoken", kMaxTokenBytes, true);
+            if (!call.ok()) {
+                return call.refusal();
+            }
+            std::optional<SocialAccount> me =
+                SocialStore(call.db()).authenticate(socialId, Secrets::digest(token), call.now());
+            if (!me) {
+                return Answer::failure("the social login is not valid: log in again");
+            }
+            call.me = std::move(*me);
         }
-        std::string error;
-        std::optional<std::string> socialId = form.text("socialid", 64, true, error);
-        std::optional<std::string> token =
-            socialId ? form.text("accesstoken", kMaxTokenBytes, true, error) : std::nullopt;
-        if (!token) {
-            return Answer::failure(error);
-        }
-        const std::int64_t now = m_clock();
-        DatabasePool::Lease lease = m_pool.acquire();
-        SocialStore store(lease.db());
-        std::optional<SocialAccount> me =
-            store.authenticate(*socialId, Secrets::digest(*token), now);
-        if (!me) {
-            return Answer::failure("the social login is not valid: log in again");
-        }
-        if (call == "friends") {
-            Answer answer = Answer::success();
-            answer.body["FRIEND_CODE"] = me->friendCode;
-            answer.body["FRIENDS"] = Json::Value(Json::arrayValue);
-            for (const SocialAccount& account : store.friendsOf(me->id)) {
-                answer.body["FRIENDS"].append(accountJson(account, false));
-            }
-            answer.body["INVITES"] = Json::Value(Json::arrayValue);
-            for (const SocialAccount& account : store.invitesTo(me->id)) {
-                answer.body["INVITES"].append(accountJson(account, true));
-            }
-            return answer;
-        }
-        if (call == "friends/add") {
-            std::optional<std::string> code = form.text("code", 64, true, error);
-            if (!code) {
-                return Answer::failure(error);
-            }
-            SocialAccount other;
-            switch (store.addFriend(me->id, normaliseCode(*code), now, other)) {
-            case AddFriendOutcome::UnknownCode:
-                return Answer::failure("no player has that friend code");
-            case AddFriendOutcome::OwnCode:
-                return Answer::failure("that is your own friend code");
-            case AddFriendOutcome::AlreadyFriends: {
-                Answer answer = Answer::success("already friends");
-                answer.body["STATE"] = "friends";
-                answer.body["FRIEND"] = accountJson(other, false);
-                return answer;
-            }
-            case AddFriendOutcome::Invited: {
-                Answer answer = Answer::success("invited: you are friends once they add you too");
-                answer.body["STATE"] = "invited";
-                answer.body["FRIEND"] = accountJson(other, false);
-                return answer;
-            }
-            case AddFriendOutcome::Befriended: {
-                Answer answer = Answer::success("you are friends now");
-                answer.body["STATE"] = "friends";
-                answer.body["FRIEND"] = accountJson(other, false);
-                return answer;
-            }
-            }
-        }
-        if (call == "requests/send") {
-            std::optional<std::vector<std::string>> to = form.idList("to", kMaxRecipients, error);
-            std::optional<std::string> message =
-                to ? form.text("message", kMaxMessageBytes, false, error) : std::nullopt;
-            std::optional<std::string> data =
-                message ? form.text("data", kMaxDataBytes, false, error) : std::nullopt;
-            if (!data) {
-                return Answer::failure(error);
-            }
-            std::vector<std::string> reached = store.sendRequest(me->id, *to, *message, *data, now);
-            Answer answer = Answer::success();
-            answer.body["TO"] = Json::Value(Json::arrayValue);
-            for (const std::string& id : reached) {
-                answer.body["TO"].append(id);
-            }
-            return answer;
-        }
-        if (call == "requests") {
-            Answer answer = Answer::success();
-            answer.body["REQUESTS"] = Json::Value(Json::arrayValue);
-            for (const SocialRequest& request : store.requestsTo(me->id, kMaxListedRequests)) {
-                Json::Value item(Json::objectValue);
-                item["ID"] = static_cast<Json::Int64>(request.id);
-                item["FROM"] = request.fromSocialId;
-                item["NAME"] = request.fromName;
-                item["MESSAGE"] = request.message;
-                item["DATA"] = request.data;
-                item["CREATED"] = static_cast<Json::Int64>(request.createdAt);
-                answer.body["REQUESTS"].append(item);
-            }
-            return answer;
-        }
-        // requests/delete
-        std::optional<std::vector<std::string>> ids =
-            form.idList("ids", kMaxListedRequests * 10, error);
-        if (!ids) {
-            return Answer::failure(error);
-        }
-        std::vector<std::int64_t> numbers;
-        for (const std::string& id : *ids) {
-            std::int64_t value = 0;
-            auto [end, code] = std::from_chars(id.data(), id.data() + id.size(), value);
-            if (code != std::errc() || end != id.data() + id.size() || value <= 0) {
-                return Answer::failure("ids must list request ids");
-            }
-            numbers.push_back(value);
-        }
-        Answer answer = Answer::success();
-        answer.body["DELETED"] = static_cast<Json::Int64>(store.deleteRequests(me->id, numbers));
-        return answer;
+        return (this->*found->handler)(call);
     } catch (const DatabaseError& failure) {
-        StoreFailureLog::report(path, failure.what());
-        return Answer::failure("the server's store is unavailable, try again later", 503);
+        return ServiceCall::storeFailed(path, failure);
     }
 }
 
-Answer SocialService::login(const FormData& form) {
-    std::string error;
-    std::optional<std::string> deviceId = form.text("deviceid", kMaxDeviceIdBytes, true, error);
-    std::optional<std::string> name =
-        deviceId ? form.text("name", kMaxNameBytes, false, error) : std::nullopt;
-    if (!name) {
-        return Answer::failure(error);
+Answer SocialService::friends(Call& call) {
+    SocialStore store(call.db());
+    Answer answer = Answer::success();
+    answer.body["FRIEND_CODE"] = call.me.friendCode;
+    answer.body["FRIENDS"] = Json::Value(Json::arrayValue);
+    for (const SocialAccount& account : store.friendsOf(call.me.id)) {
+        answer.body["FRIENDS"].append(accountJson(account, false));
     }
-    if (deviceId->empty()) {
+    answer.body["INVITES"] = Json::Value(Json::arrayValue);
+    for (const SocialAccount& account : store.invitesTo(call.me.id)) {
+        answer.body["INVITES"].append(accountJson(account, true));
+    }
+    return answer;
+}
+
+Answer SocialService::addFriend(Call& call) {
+    const std::string code = call.text("code", kMaxCodeBytes, true);
+    if (!call.ok()) {
+        return call.refusal();
+    }
+    SocialAccount other;
+    switch (SocialStore(call.db()).addFriend(call.me.id, normaliseCode(code), call.now(), other)) {
+    case AddFriendOutcome::UnknownCode:
+        return Answer::failure("no player has that friend code");
+    case AddFriendOutcome::OwnCode:
+        return Answer::failure("that is your own friend code");
+    case AddFriendOutcome::AlreadyFriends:
+        return friendAnswer("already friends", "friends", other);
+    case AddFriendOutcome::Invited:
+        return friendAnswer("invited: you are friends once they add you too", "invited", other);
+    case AddFriendOutcome::Befriended:
+        return friendAnswer("you are friends now", "friends", other);
+    }
+    return Answer::failure("the friend could not be added");
+}
+
+Answer SocialService::sendRequest(Call& call) {
+    const std::vector<std::string> to = call.idList("to", kMaxRecipients);
+    const std::string message = call.text("message", kMaxMessageBytes, false);
+    const std::string data = call.text("data", kMaxDataBytes, false);
+    if (!call.ok()) {
+        return call.refusal();
+    }
+    std::vector<std::string> reached =
+        SocialStore(call.db()).sendRequest(call.me.id, to, message, data, call.now());
+    Answer answer = Answer::success();
+    answer.body["TO"] = Json::Value(Json::arrayValue);
+    for (const std::string& id : reached) {
+        answer.body["TO"].append(id);
+    }
+    return answer;
+}
+
+Answer SocialService::requests(Call& call) {
+    Answer answer = Answer::success();
+    answer.body["REQUESTS"] = Json::Value(Json::arrayValue);
+    for (const SocialRequest& request :
+         SocialStore(call.db()).requestsTo(call.me.id, kMaxListedRequests)) {
+        Json::Value item(Json::objectValue);
+        item["ID"] = static_cast<Json::Int64>(request.id);
+        item["FROM"] = request.fromSocialId;
+        item["NAME"] = request.fromName;
+        item["MESSAGE"] = request.message;
+        item["DATA"] = request.data;
+        item["CREATED"] = static_cast<Json::Int64>(request.createdAt);
+        answer.body["REQUESTS"].append(std::move(item));
+    }
+    return answer;
+}
+
+Answer SocialService::deleteRequests(Call& call) {
+    const std::vector<std::int64_t> ids =
+        call.numberList("ids", kMaxListedRequests * 10,
+                        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()),
+                        "ids must list request ids");
+    if (!call.ok()) {
+        return call.refusal();
+    }
+    Answer answer = Answer::success();
+    answer.body["DELETED"] =
+        static_cast<Json::Int64>(SocialStore(call.db()).deleteRequests(call.me.id, ids));
+    return answer;
+}
+
+Answer SocialService::login(Call& call) {
+    const std::string deviceId = call.text("deviceid", kMaxDeviceIdBytes, true);
+    const std::string name = call.text("name", kMaxNameBytes, false);
+    if (!call.ok()) {
+        return call.refusal();
+    }
+    if (deviceId.empty()) {
         return Answer::failure("empty parameter deviceid");
     }
     std::optional<std::string> token = Secrets::randomHex(kTokenBytes);
     if (!token) {
         return Answer::failure("the server cannot make a token now, try again later", 503);
     }
-    const std::int64_t now = m_clock();
-    const std::int64_t expires = now + m_config.socialTokenSeconds;
-    DatabasePool::Lease lease = m_pool.acquire();
+    const std::int64_t expires = call.now() + m_config.socialTokenSeconds;
+    Database& db = call.db();
     for (int attempt = 1;; ++attempt) {
         std::optional<std::string> code =
             Secrets::randomCode(SocialStore::kFriendCodeLength, SocialStore::kFriendCodeAlphabet);
@@ -212,9 +217,9 @@ Answer SocialService::login(const FormData& form) {
             return Answer::failure("the server cannot make a token now, try again later", 503);
         }
         try {
-            SocialAccount account = SocialStore(lease.db())
-                                        .login(*deviceId, clipCharacters(*name, kNameCharacters),
-                                               Secrets::digest(*token), expires, *code, now);
+            SocialAccount account =
+                SocialStore(db).login(deviceId, clipCharacters(name, kNameCharacters),
+                                      Secrets::digest(*token), expires, *code, call.now());
             Answer answer = Answer::success();
             answer.body["SOCIAL_ID"] = account.socialId;
             answer.body["NAME"] = account.name;
@@ -224,7 +229,7 @@ Answer SocialService::login(const FormData& form) {
             return answer;
         } catch (const DatabaseError&) {
             // A taken friend code fails the insert; any other failure repeats and is reported.
-            if (attempt == kFriendCodeTries || !lease.db().isUsable()) {
+            if (attempt == kFriendCodeTries || !db.isUsable()) {
                 throw;
             }
         }

@@ -4,6 +4,8 @@
 #include "DatabasePool.h"
 #include "FormData.h"
 #include "ServerConfig.h"
+#include "ServiceCall.h"
+#include "SocialStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +34,28 @@ public:
     Answer handle(const std::string& path, const FormData& form);
 
 private:
-    Answer login(const FormData& form);
+    /// A call of a member (no member yet for the login).
+    struct Call : ServiceCall {
+        using ServiceCall::ServiceCall;
+        SocialAccount me;
+    };
+    using Handler = Answer (SocialService::*)(Call& call);
+    struct Endpoint {
+        /// The path after `kPrefix`.
+        const char* name;
+        Handler handler;
+        /// False for the login only: every other call carries a member's access token.
+        bool needsMember;
+    };
+    static const Endpoint kEndpoints[];
+    static const Endpoint* endpoint(const std::string& path);
+
+    Answer login(Call& call);
+    Answer friends(Call& call);
+    Answer addFriend(Call& call);
+    Answer sendRequest(Call& call);
+    Answer requests(Call& call);
+    Answer deleteRequests(Call& call);
 
     const ServerConfig& m_config;
     DatabasePool& m_pool;
