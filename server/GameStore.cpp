@@ -12,17 +12,6 @@ namespace {
 // shorter), so a player's reads stay reads: an idle time of days needs no second-exact last use.
 constexpr std::int64_t kSessionTouchSeconds = 3600;
 
-// The best times of a player and their friends on a level ($1 the level, $2 the player). The
-// player and their friends drive the join: a ranking costs one look-up per friend, however many
-// players have a time on the level (CROSS JOIN keeps SQLite from turning the order round;
-// PostgreSQL plans it from its statistics). A circle is at most a few thousand players, so the
-// whole of it is read at once and the page, the player's place and whether more follows all
-// come from the one read.
-constexpr std::string_view kFriendTimes =
-    "SELECT s.user_id, u.nick, s.micros FROM (SELECT CAST($2 AS BIGINT) AS id UNION SELECT "
-    "friend_id FROM friends WHERE user_id = $2) c CROSS JOIN scores s JOIN users u ON u.id = "
-    "s.user_id WHERE s.user_id = c.id AND s.level = $1";
-
 std::vector<Player> players(const SqlResult& result) {
     std::vector<Player> list;
     list.reserve(result.rows.size());
@@ -266,48 +255,55 @@ bool GameStore::uploadScore(std::int64_t userId, std::int64_t level, std::int64_
     return result.changedRows > 0;
 }
 
-RankingPage GameStore::friendRanking(std::int64_t userId, std::int64_t level, std::int64_t page,
-                                     std::int64_t pageSize) {
-    static const std::string sql = std::string(kFriendTimes) + " ORDER BY s.micros, s.user_id";
-    SqlResult rows = m_db.run(sql, {level, userId});
-    return rankingPage(rows, 0, userId, page, pageSize);
-}
-
 std::optional<RankingPage>
 GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessionHash,
                                   std::int64_t now, std::int64_t idleSeconds, std::int64_t level,
                                   std::int64_t page, std::int64_t pageSize) {
-    // No row when the session is not this one; one row with the last use and no time when it
-    // is and nobody in the circle has a time on the level.
-    static const std::string sql =
-        "SELECT x.last_seen, r.user_id, r.nick, r.micros FROM sessions x LEFT JOIN (" +
-        std::string(kFriendTimes) +
-        ") r ON 1 = 1 WHERE x.user_id = $2 AND x.token_hash = $3 ORDER BY r.micros, r.user_id";
-    SqlResult rows = m_db.run(sql, {level, userId, sessionHash});
-    if (rows.rows.empty() ||
-        !keepSessionAlive(userId, sessionHash, columnInt(rows.rows[0][0]), now, idleSeconds)) {
+    // The session's row (its last use in the first column), then the best times of the player
+    // and their friends (first column NULL). The player and their friends drive the join: a
+    // ranking costs one look-up per friend, however many players have a time on the level
+    // (CROSS JOIN keeps SQLite from turning the order round; PostgreSQL plans it from its
+    // statistics). Nothing in it needs a temporary table (no UNION, no ORDER BY): a circle is
+    // at most a few thousand players, sorted here. Without the session the times are dropped
+    // unread.
+    SqlResult rows = m_db.run(
+        "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND token_hash = $3 "
+        "UNION ALL SELECT NULL, s.user_id, u.nick, s.micros FROM (SELECT CAST($2 AS BIGINT) AS id "
+        "UNION ALL SELECT friend_id FROM friends WHERE user_id = $2 AND friend_id <> $2) c "
+        "CROSS JOIN scores s JOIN users u ON u.id = s.user_id WHERE s.user_id = c.id AND "
+        "s.level = $1",
+        {level, userId, sessionHash});
+    struct Time {
+        std::int64_t userId;
+        std::int64_t micros;
+        const SqlRow* row;
+    };
+    std::optional<std::int64_t> lastSeen;
+    std::vector<Time> times;
+    times.reserve(rows.rows.size());
+    for (const SqlRow& row : rows.rows) {
+        if (row[0]) {
+            lastSeen = columnInt(row[0]);
+        } else {
+            times.push_back({columnInt(row[1]), columnInt(row[3]), &row});
+        }
+    }
+    if (!lastSeen || !keepSessionAlive(userId, sessionHash, *lastSeen, now, idleSeconds)) {
         return std::nullopt;
     }
-    if (!rows.rows[0][1]) {
-        rows.rows.clear();
-    }
-    return rankingPage(rows, 1, userId, page, pageSize);
-}
-
-RankingPage GameStore::rankingPage(const SqlResult& rows, std::size_t firstColumn,
-                                   std::int64_t userId, std::int64_t page, std::int64_t pageSize) {
+    std::sort(times.begin(), times.end(), [](const Time& a, const Time& b) {
+        return a.micros != b.micros ? a.micros < b.micros : a.userId < b.userId;
+    });
     RankingPage ranking;
     const std::int64_t first = page * pageSize;
-    const auto total = static_cast<std::int64_t>(rows.rows.size());
+    const auto total = static_cast<std::int64_t>(times.size());
     for (std::int64_t i = 0; i < total; ++i) {
-        const SqlRow& row = rows.rows[static_cast<std::size_t>(i)];
+        const Time& time = times[static_cast<std::size_t>(i)];
         const bool onPage = i >= first && i < first + pageSize;
-        const std::int64_t id = columnInt(row[firstColumn]);
-        if (!onPage && id != userId) {
+        if (!onPage && time.userId != userId) {
             continue;
         }
-        RankEntry entry{id, row[firstColumn + 1].value_or(""), columnInt(row[firstColumn + 2]),
-                        i + 1};
+        RankEntry entry{time.userId, (*time.row)[2].value_or(""), time.micros, i + 1};
         if (entry.userId == userId) {
             ranking.me = entry;
         }

@@ -94,12 +94,9 @@ public:
     bool uploadScore(std::int64_t userId, std::int64_t level, std::int64_t micros,
                      std::int64_t now);
 
-    /// Page `page` (0-based) of the ranking of the player and their friends on `level`.
-    RankingPage friendRanking(std::int64_t userId, std::int64_t level, std::int64_t page,
-                              std::int64_t pageSize);
-
-    /// `friendRanking` and `checkSession` in one statement, so a ranking read costs one trip
-    /// to the store: nullopt when the session is refused.
+    /// Page `page` (0-based, `pageSize` entries) of the ranking of the player and their friends
+    /// on `level`, read with the player's session in one statement, so a ranking read costs one
+    /// trip to the store: nullopt when the session is refused (as `checkSession` decides).
     std::optional<RankingPage> friendRankingInSession(std::int64_t userId,
                                                       const std::string& sessionHash,
                                                       std::int64_t now, std::int64_t idleSeconds,
@@ -113,11 +110,6 @@ public:
     void ping();
 
 private:
-    // The page of `friendRanking` from its rows, whose columns user id, nick, time start at
-    // `firstColumn`.
-    static RankingPage rankingPage(const SqlResult& rows, std::size_t firstColumn,
-                                   std::int64_t userId, std::int64_t page, std::int64_t pageSize);
-
     // The session's idle rule, once its row was found with `lastSeen`: false when it ended,
     // else its last use is written when that is due.
     bool keepSessionAlive(std::int64_t userId, const std::string& sessionHash,
