@@ -8,6 +8,10 @@
 #      that cannot be created: a clear message and exit status 1, never a half-working server.
 #   3. PostgreSQL lost in the middle of a run and back: status-0 answers while it is away, the
 #      same server process serves again when it returns.
+#   4. The SQLite store out of room in the middle of a run and back (the server's file size
+#      limit dropped to one byte with prlimit, as a full disk or an exhausted quota): uploads
+#      answer status 0 and none is reported stored that is not, reads go on, the same process
+#      stores again once there is room.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_program=${VELORAK_SERVER:-$root/build/server/velorak-server}
@@ -108,3 +112,38 @@ cat "$work/probe.out"
 if kill -0 "$server_pid" 2>/dev/null; then echo "the same server process ran throughout"; fi
 echo "server log:"; sort "$work/server.err" | uniq -c | sort -rn | head -5
 kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
+
+echo "== 4. SQLite store out of room during a run and back (uploads and ranking reads, one at a time each)"
+where="$work/full.db"
+# The server's log goes through a pipe: the file size limit below would cut a log file short.
+mkfifo "$work/full-err.fifo"
+cat "$work/full-err.fifo" >"$work/full.err" &
+log_reader=$!
+"$server_program" --db "sqlite:$where" --listen 127.0.0.1:0 --threads 16 --access-log off \
+  >"$work/server.out" 2>"$work/full-err.fifo" &
+server_pid=$!
+for _ in $(seq 200); do
+  grep -q "^listening on" "$work/server.out" 2>/dev/null && break
+  sleep 0.02
+done
+port=$(sed -n 's/^listening on 127.0.0.1://p' "$work/server.out")
+python3 "$here/seed.py" sqlite "$where" "$work/sessions" 2000
+python3 "$here/fault_client.py" probe "$port" "$work/sessions" 4 uploads "$work/full-accepted" \
+  >"$work/full-uploads.out" &
+uploader=$!
+python3 "$here/fault_client.py" probe "$port" "$work/sessions" 4 >"$work/full-reads.out" &
+reader=$!
+sleep 1
+prlimit --pid "$server_pid" --fsize=1:unlimited
+echo "no room for the store's files from t=1s (file size limit 1 byte)"
+sleep 1.5
+prlimit --pid "$server_pid" --fsize=unlimited:unlimited
+echo "room again from t=2.5s"
+wait "$uploader" "$reader"
+paste -d' ' <(sed 's/^/uploads: /' "$work/full-uploads.out") <(sed 's/^t=[ 0-9.]*s/| reads:/' "$work/full-reads.out")
+verdict=$(python3 "$here/fault_client.py" verify sqlite "$where" "$work/full-accepted")
+echo "uploads answered stored: $verdict"
+if kill -0 "$server_pid" 2>/dev/null; then echo "the same server process ran throughout"; fi
+kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
+wait "$log_reader" || true
+echo "server log:"; sort "$work/full.err" | uniq -c | sort -rn | head -5

@@ -7,7 +7,8 @@
 # from PLAYERS simulated players (seeded with sessions, 20 friends each and times on ten
 # levels). Prints requests/s, p50/p99 latency, errors and the server's CPU time per request
 # (user + system, the figure least moved by other load on the machine) per run, and checks that
-# every upload the server accepted is in the store afterwards. "vs health" is the run's rate as
+# every upload the server accepted is in the store afterwards; "db us" is the same for
+# PostgreSQL's processes (SQLite runs inside the server). "vs health" is the run's rate as
 # a share of the health run's rate just before it, so the two are measured side by side.
 #   bench/server_load.sh            (after make build)
 # Environment: DURATION (10s), CONNECTIONS (200), WRK_THREADS (4), PLAYERS (10000),
@@ -79,13 +80,22 @@ server_cpu_ticks() {  # user + system time of the server so far, in clock ticks
   awk '{print $14 + $15}' "/proc/$server_pid/stat"
 }
 
+store_cpu_ticks() {  # user + system time of PostgreSQL's processes so far (0 for SQLite)
+  if [ -z "$pg_dir" ]; then echo 0; return; fi
+  local postmaster
+  postmaster=$(head -1 "$pg_dir/data/postmaster.pid")
+  # Backends that ended took their time with them; the server's connections live through a run.
+  { echo "/proc/$postmaster/stat"; for child in $(pgrep -P "$postmaster"); do echo "/proc/$child/stat"; done; } |
+    xargs cat 2>/dev/null | awk '{sum += $14 + $15} END {print sum + 0}'
+}
+
 run() {  # MODE -> RESULT line
   "${wrk_pin[@]}" wrk -t "$wrk_threads" -c "$connections" -d "$duration" --timeout 5s -s "$here/load.lua" \
     "http://127.0.0.1:$port" -- "$work/sessions" "$1" "$wrk_threads" | grep '^RESULT'
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); server --threads $threads${db_connections:+ --db-connections $db_connections}"
-printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %s\n" store run "req/s" "vs health" "p50 ms" "p99 ms" errors "cpu us" "uploads accepted / stored"
+printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %7s %s\n" store run "req/s" "vs health" "p50 ms" "p99 ms" errors "cpu us" "db us" "uploads accepted / stored"
 for store in $stores; do
   options=()
   if [ "$store" = postgres ]; then
@@ -105,8 +115,10 @@ for store in $stores; do
   for mode in $(for _ in $(seq "$repeat"); do echo $modes; done); do
     before=$(count_scores "$store" "$where")
     ticks_before=$(server_cpu_ticks)
+    store_before=$(store_cpu_ticks)
     line=$(run "$mode")
     ticks_after=$(server_cpu_ticks)
+    store_after=$(store_cpu_ticks)
     after=$(count_scores "$store" "$where")
     rps=$(sed -n 's/.* rps=\([0-9]*\).*/\1/p' <<<"$line")
     p50=$(sed -n 's/.* p50_ms=\([0-9.]*\).*/\1/p' <<<"$line")
@@ -115,6 +127,7 @@ for store in $stores; do
     accepted=$(sed -n 's/.* accepted_uploads=\([0-9]*\).*/\1/p' <<<"$line")
     requests=$(sed -n 's/^RESULT requests=\([0-9]*\).*/\1/p' <<<"$line")
     cpu_us=$(( (ticks_after - ticks_before) * 1000000 / clock_ticks / (requests > 0 ? requests : 1) ))
+    db_us=$(( (store_after - store_before) * 1000000 / clock_ticks / (requests > 0 ? requests : 1) ))
     share="-"
     if [ "$mode" = health ]; then health_rps=$rps; elif [ -n "$health_rps" ]; then
       share="$((rps * 100 / health_rps)) %"; fi
@@ -126,7 +139,7 @@ for store in $stores; do
       verdict="$accepted / $stored"
       if [ "$accepted" -le "$stored" ]; then verdict="$verdict (none lost)"; else verdict="$verdict (LOST $((accepted - stored)))"; fi
     fi
-    printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %s\n" "$store" "$mode" "$rps" "$share" "$p50" "$p99" "$errors" "$cpu_us" "$verdict"
+    printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %7s %s\n" "$store" "$mode" "$rps" "$share" "$p50" "$p99" "$errors" "$cpu_us" "$db_us" "$verdict"
   done
   stop_server
   if [ -n "$pg_dir" ]; then bash "$root/server/scripts/pg-cluster.sh" stop "$pg_dir"; pg_dir=""; fi

@@ -7,9 +7,10 @@
       names a (player, level) pair no other upload names.
   fault_client.py verify sqlite|postgres WHERE ACCEPTED
       Checks that every accepted upload is in the store; prints the counts.
-  fault_client.py probe PORT SESSIONS SECONDS
-      Ranking reads for SECONDS, one at a time; prints one line per 0.25 s: how many answers
-      had status 1, how many status 0, how many got no answer.
+  fault_client.py probe PORT SESSIONS SECONDS [ranking|uploads OUT]
+      Ranking reads (or score uploads, each naming a (player, level) pair of its own; the
+      accepted ones written to OUT as for "uploads") for SECONDS, one at a time; prints one line
+      per 0.25 s: how many answers had status 1, how many status 0, how many got no answer.
   fault_client.py wait PORT SECONDS
       Waits until /health answers; prints the milliseconds it took."""
 import http.client
@@ -86,8 +87,9 @@ def verify(kind, where, accepted_path):
     sys.exit(1 if missing else 0)
 
 
-def probe(port, sessions_path, seconds):
+def probe(port, sessions_path, seconds, kind="ranking", out_path=None):
     players = sessions(sessions_path)
+    accepted = []
     start = time.time()
     bucket, ok, refused, lost = 0, 0, 0, 0
     i = 0
@@ -102,11 +104,19 @@ def probe(port, sessions_path, seconds):
         try:
             if connection is None:
                 connection = http.client.HTTPConnection("127.0.0.1", port, timeout=3)
-            connection.request("POST", "/ranking/level/friend/v1.0",
-                               "lv=1001&page=0" + common(player), HEADERS)
+            if kind == "uploads":
+                level = LEVELS[(i // len(players)) % len(LEVELS)]
+                score = f"{45 + (i % 1000) / 100:.6f}"
+                connection.request("POST", "/ranking/upload/levelscore/v1.0",
+                                   f"lv={level}&score={score}" + common(player), HEADERS)
+            else:
+                connection.request("POST", "/ranking/level/friend/v1.0",
+                                   "lv=1001&page=0" + common(player), HEADERS)
             answer = json.loads(connection.getresponse().read())
             if answer["RESULT"]["STATUS"] == 1:
                 ok += 1
+                if kind == "uploads" and answer["RESULT"]["MSG"] == "stored":
+                    accepted.append((player[0], level, score))
             else:
                 refused += 1
         except (OSError, http.client.HTTPException, ValueError):
@@ -114,6 +124,10 @@ def probe(port, sessions_path, seconds):
             connection = None
             time.sleep(0.01)
     print(f"t={bucket * 0.25:5.2f}s ok={ok} status0={refused} no-answer={lost}")
+    if out_path:
+        with open(out_path, "w") as out:
+            for uid, level, score in accepted:
+                out.write(f"{uid} {level} {score}\n")
 
 
 def wait(port, seconds):
@@ -139,7 +153,7 @@ if __name__ == "__main__":
     elif command == "verify":
         verify(sys.argv[2], sys.argv[3], sys.argv[4])
     elif command == "probe":
-        probe(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]))
+        probe(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), *sys.argv[5:7])
     elif command == "wait":
         wait(int(sys.argv[2]), float(sys.argv[3]))
     else:

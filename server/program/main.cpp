@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // A store that hits the file size limit (the disk quota of a file store) must fail its
+    // writes with an error the requests report, not kill the server with every request in it.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::size_t connections =
         static_cast<std::size_t>(config.dbConnections > 0 ? config.dbConnections : config.threads);

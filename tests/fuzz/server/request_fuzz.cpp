@@ -7,8 +7,11 @@
 #include "Schema.h"
 #include "SocialService.h"
 
+#include <json/reader.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -91,10 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     server::Answer answer = server::GameService::handles(path) ? world.game->handle(path, *form)
                                                                : world.social->handle(path, *form);
-    // Every answer is a document with a status, whatever came in.
-    if (!answer.body["RESULT"].isObject() || !answer.body["RESULT"]["STATUS"].isInt()) {
+    // Every answer is a JSON document with a status, whatever came in (its text is what goes
+    // out, whether it was written from a document or straight as text).
+    const std::string text = answer.text();
+    Json::Value document;
+    std::string parseError;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &document, &parseError) ||
+        !document["RESULT"].isObject() || !document["RESULT"]["STATUS"].isInt() ||
+        document["RESULT"]["STATUS"].asInt() != answer.status) {
         std::abort();
     }
-    (void)answer.text();
     return 0;
 }
