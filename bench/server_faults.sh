@@ -28,9 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_server() {  # DB_URL [PORT] -> server_pid, port
+start_server() {  # DB_URL [PORT [LOG]] -> server_pid, port (the server's log appended to LOG)
   "$server_program" --db "$1" --listen "127.0.0.1:${2:-0}" --threads 64 --access-log off \
-    >"$work/server.out" 2>>"$work/server.err" &
+    >"$work/server.out" 2>>"${3:-$work/server.err}" &
   server_pid=$!
   for _ in $(seq 200); do
     grep -q "^listening on" "$work/server.out" 2>/dev/null && break
@@ -119,14 +119,7 @@ where="$work/full.db"
 mkfifo "$work/full-err.fifo"
 cat "$work/full-err.fifo" >"$work/full.err" &
 log_reader=$!
-"$server_program" --db "sqlite:$where" --listen 127.0.0.1:0 --threads 16 --access-log off \
-  >"$work/server.out" 2>"$work/full-err.fifo" &
-server_pid=$!
-for _ in $(seq 200); do
-  grep -q "^listening on" "$work/server.out" 2>/dev/null && break
-  sleep 0.02
-done
-port=$(sed -n 's/^listening on 127.0.0.1://p' "$work/server.out")
+start_server "sqlite:$where" 0 "$work/full-err.fifo"
 python3 "$here/seed.py" sqlite "$where" "$work/sessions" 2000
 python3 "$here/fault_client.py" probe "$port" "$work/sessions" 4 uploads "$work/full-accepted" \
   >"$work/full-uploads.out" &

@@ -127,27 +127,18 @@ GameService::GameService(const ServerConfig& config, DatabasePool& pool, Clock c
     : m_config(config), m_pool(pool), m_clock(std::move(clock)),
       m_places({std::begin(kGroupPlaces), std::end(kGroupPlaces)}) {}
 
-const GameService::Endpoint* GameService::endpoint(const std::string& path) {
-    for (const Endpoint& candidate : kEndpoints) {
-        if (path == candidate.path) {
-            return &candidate;
-        }
-    }
-    return nullptr;
-}
-
 bool GameService::handles(const std::string& path) {
-    return endpoint(path) != nullptr;
+    return findRoute(kEndpoints, path) != nullptr;
 }
 
 Answer GameService::handle(const std::string& path, const FormData& form) {
-    const Endpoint* found = endpoint(path);
+    const Endpoint* found = findRoute(kEndpoints, path);
     if (!found) {
         return Answer::failure("unknown endpoint", 404);
     }
     try {
         Call call(form, m_pool, m_clock());
-        if (found->session != SessionCheck::None) {
+        if (found->rule != SessionCheck::None) {
             const std::uint64_t userId = call.unsignedNumber("userid", kMaxUserId);
             const std::string sessionId = call.text("sessionid", kMaxSessionIdBytes, true);
             if (!call.ok()) {
@@ -158,7 +149,7 @@ Answer GameService::handle(const std::string& path, const FormData& form) {
             }
             call.userId = static_cast<std::int64_t>(userId);
             call.sessionHash = Secrets::digest(sessionId);
-            if (found->session == SessionCheck::Before && !sessionIsLive(call)) {
+            if (found->rule == SessionCheck::Before && !sessionIsLive(call)) {
                 return Answer::failure(kSessionRefused);
             }
         }

@@ -4,6 +4,7 @@
 #include "DatabasePool.h"
 #include "FormData.h"
 #include "LevelPlaceCache.h"
+#include "Route.h"
 #include "ServerConfig.h"
 #include "ServiceCall.h"
 
@@ -46,14 +47,8 @@ private:
         /// By the endpoint, within its own read.
         ByEndpoint,
     };
-    using Handler = Answer (GameService::*)(Call& call);
-    struct Endpoint {
-        const char* path;
-        Handler handler;
-        SessionCheck session;
-    };
+    using Endpoint = Route<GameService, Call, SessionCheck>;
     static const Endpoint kEndpoints[];
-    static const Endpoint* endpoint(const std::string& path);
 
     bool sessionIsLive(Call& call);
     Answer login(Call& call);

@@ -56,12 +56,12 @@ Answer friendAnswer(const char* message, const char* state, const SocialAccount&
 } // namespace
 
 const SocialService::Endpoint SocialService::kEndpoints[] = {
-    {"login", &SocialService::login, false},
-    {"friends", &SocialService::friends, true},
-    {"friends/add", &SocialService::addFriend, true},
-    {"requests", &SocialService::requests, true},
-    {"requests/send", &SocialService::sendRequest, true},
-    {"requests/delete", &SocialService::deleteRequests, true},
+    {"login", &SocialService::login, Caller::Anyone},
+    {"friends", &SocialService::friends, Caller::Member},
+    {"friends/add", &SocialService::addFriend, Caller::Member},
+    {"requests", &SocialService::requests, Caller::Member},
+    {"requests/send", &SocialService::sendRequest, Caller::Member},
+    {"requests/delete", &SocialService::deleteRequests, Caller::Member},
 };
 
 SocialService::SocialService(const ServerConfig& config, DatabasePool& pool, Clock clock)
@@ -72,13 +72,7 @@ const SocialService::Endpoint* SocialService::endpoint(const std::string& path) 
     if (path.compare(0, prefix.size(), prefix) != 0) {
         return nullptr;
     }
-    const std::string_view name = std::string_view(path).substr(prefix.size());
-    for (const Endpoint& candidate : kEndpoints) {
-        if (name == candidate.name) {
-            return &candidate;
-        }
-    }
-    return nullptr;
+    return findRoute(kEndpoints, std::string_view(path).substr(prefix.size()));
 }
 
 bool SocialService::handles(const std::string& path) {
@@ -92,7 +86,7 @@ Answer SocialService::handle(const std::string& path, const FormData& form) {
     }
     try {
         Call call(form, m_pool, m_clock());
-        if (found->needsMember) {
+        if (found->rule == Caller::Member) {
             const std::string socialId = call.text("socialid", kMaxSocialIdBytes, true);
             const std::string token = call.text("accesstoken", kMaxTokenBytes, true);
             if (!call.ok()) {

@@ -3,6 +3,7 @@
 #include "Answer.h"
 #include "DatabasePool.h"
 #include "FormData.h"
+#include "Route.h"
 #include "ServerConfig.h"
 #include "ServiceCall.h"
 #include "SocialStore.h"
@@ -39,14 +40,15 @@ private:
         using ServiceCall::ServiceCall;
         SocialAccount me;
     };
-    using Handler = Answer (SocialService::*)(Call& call);
-    struct Endpoint {
-        /// The path after `kPrefix`.
-        const char* name;
-        Handler handler;
-        /// False for the login only: every other call carries a member's access token.
-        bool needsMember;
+    /// Whom a call needs.
+    enum class Caller {
+        /// The login: nobody yet.
+        Anyone,
+        /// A member with a live access token.
+        Member,
     };
+    /// Paths after `kPrefix`.
+    using Endpoint = Route<SocialService, Call, Caller>;
     static const Endpoint kEndpoints[];
     static const Endpoint* endpoint(const std::string& path);
 

@@ -74,7 +74,9 @@ def main():
                       "ON CONFLICT DO NOTHING;")
         script.append("SELECT setval(pg_get_serial_sequence('users', 'id'), (SELECT MAX(id) FROM users));")
         script.append("COMMIT;")
-        script.append("ANALYZE;")
+        # VACUUM marks the pages all-visible, as autovacuum does on a live store: index-only
+        # scans of the friend lists then skip the table.
+        script.append("VACUUM ANALYZE;")
         subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", where], input="\n".join(script) + "\n",
                        text=True, check=True, stdout=subprocess.DEVNULL)
     else:
