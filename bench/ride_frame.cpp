@@ -10,6 +10,10 @@
 // its b2World step is timed (CNStepWorld: the ride's fixed step and iterations, contact listener
 // included), the twin bike's update runs outside the clock so both stay on one path ("drift_m"
 // says how far apart the two chassis ended up; 0 means the very same trajectory).
+// The two take turns going first: whichever steps second retraces, moments later, the very path
+// the other just took, and runs on branch predictors and caches primed by it (about 14 % faster
+// here), so a fixed order would flatter one side. ratio_ride_first and ratio_twin_first are the
+// ratio over each half of the frames; their spread shows the size of that effect.
 // Counters: frame_ns, world_ns (all frames), ratio = frame / world over the frames of riding
 // (ratio_with_ends counts the frames that end a run too); allocs_per_frame counts operator new
 // calls in the frames of riding after a warm-up of 30 race frames, apart from the frames where
@@ -508,6 +512,10 @@ void BM_RideFrame(benchmark::State& state) {
     // The frames of riding, without the frame that ends each run (scored apart).
     double ridingFrameSeconds = 0;
     double ridingWorldSeconds = 0;
+    // The same, apart by which of the two went first: {frame, world}.
+    double rideFirstSeconds[2] = {0, 0};
+    std::uint64_t frameIndex = 0;
+    double twinFirstSeconds[2] = {0, 0};
     for (auto _ : state) {
         if (!race.isRiding()) {
             maxDrift = std::max(maxDrift, race.drift());
@@ -517,16 +525,27 @@ void BM_RideFrame(benchmark::State& state) {
         }
         const std::size_t samples = race.ride->getBike()->getSamples().capacity();
         const InputLine input = race.nextInput();
+        // The twin's step depends only on what its drive set after the last frame, so it may
+        // run before this frame as well as after it.
+        const bool twinFirst = (frameIndex++ % 2) == 1;
+        Clock::time_point stepStart;
+        Clock::time_point stepEnd;
+        if (twinFirst) {
+            stepStart = Clock::now();
+            race.twin->step();
+            stepEnd = Clock::now();
+        }
         const std::uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
         const Clock::time_point frameStart = Clock::now();
         race.session.step(input.throttle, input.lean, input.keys);
         const Clock::time_point frameEnd = Clock::now();
         const std::uint64_t allocations =
             g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
-
-        const Clock::time_point stepStart = Clock::now();
-        race.twin->step();
-        const Clock::time_point stepEnd = Clock::now();
+        if (!twinFirst) {
+            stepStart = Clock::now();
+            race.twin->step();
+            stepEnd = Clock::now();
+        }
         race.twin->drive(race.ride->isStarted(), input.throttle, race.ride->getBike()->getLean());
 
         const double frame = std::chrono::duration<double>(frameEnd - frameStart).count();
@@ -541,6 +560,8 @@ void BM_RideFrame(benchmark::State& state) {
         } else {
             ridingFrameSeconds += frame;
             ridingWorldSeconds += world;
+            (twinFirst ? twinFirstSeconds : rideFirstSeconds)[0] += frame;
+            (twinFirst ? twinFirstSeconds : rideFirstSeconds)[1] += world;
         }
         state.SetIterationTime(frame + world);
         // The frame that ends the run (explosion, timers of the race controller) allocates by
@@ -570,6 +591,8 @@ void BM_RideFrame(benchmark::State& state) {
     state.counters["world_ns"] = worldSeconds / n * 1e9;
     state.counters["ratio"] = ridingFrameSeconds / ridingWorldSeconds;
     state.counters["ratio_with_ends"] = frameSeconds / worldSeconds;
+    state.counters["ratio_ride_first"] = rideFirstSeconds[0] / rideFirstSeconds[1];
+    state.counters["ratio_twin_first"] = twinFirstSeconds[0] / twinFirstSeconds[1];
     state.counters["allocs_per_frame"] =
         steadyFrames == 0 ? 0 : double(steadyAllocations) / double(steadyFrames);
     state.counters["recording_allocs"] = double(recordingAllocations);
