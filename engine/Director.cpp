@@ -240,7 +240,11 @@ void Director::mainLoop(float dt) {
     // (1) Input: what the host and scripts queued since the last frame, then the other
     // frame-start handlers. Handlers may add or remove handlers: call each one still registered.
     InputDriver::getInstance()->dispatchPending(dt);
-    const auto handlers = m_frameStartHandlers;
+    // The copy goes into storage kept from the last frame (a frame run from inside a handler
+    // finds it taken and makes its own).
+    std::vector<std::pair<int, std::function<void()>>> handlers;
+    handlers.swap(m_frameStartSnapshot);
+    handlers = m_frameStartHandlers;
     for (const auto& [id, handler] : handlers) {
         const bool registered =
             std::any_of(m_frameStartHandlers.begin(), m_frameStartHandlers.end(),
@@ -249,6 +253,8 @@ void Director::mainLoop(float dt) {
             handler();
         }
     }
+    handlers.clear();
+    m_frameStartSnapshot.swap(handlers);
 
     // (2) Scheduler. Functions from other threads still arrive while paused.
     if (!m_paused) {

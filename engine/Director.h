@@ -132,6 +132,8 @@ private:
     Scene* m_runningScene = nullptr; // retained
     Scene* m_nextScene = nullptr;    // one of m_scenes
     std::vector<std::pair<int, std::function<void()>>> m_frameStartHandlers;
+    /// The handlers as a frame found them; kept between frames so the copy reuses its storage.
+    std::vector<std::pair<int, std::function<void()>>> m_frameStartSnapshot;
     int m_nextHandlerId = 1;
     double m_animationInterval = 1.0 / 60;
     float m_designHeight = 320;
