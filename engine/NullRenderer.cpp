@@ -25,6 +25,24 @@ void Renderer::setCurrent(Renderer* renderer) {
     g_renderer = renderer;
 }
 
+void Renderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                                 BlendFunc blend, const AffineTransform& transform) {
+    if (vertices == nullptr || count == 0) {
+        drawTriangleStrip(texture, vertices, count, blend);
+        return;
+    }
+    // A strip drawn from inside this one's drawing (a filter passing it on) gets a copy of its
+    // own rather than this buffer.
+    std::vector<Vertex> transformed;
+    transformed.swap(m_transformedStrip);
+    transformed.assign(vertices, vertices + count);
+    for (Vertex& v : transformed) {
+        v.position = transform.apply(v.position);
+    }
+    drawTriangleStrip(texture, transformed.data(), count, blend);
+    m_transformedStrip.swap(transformed);
+}
+
 void NullRenderer::beginFrame(Size, Color4F) {
     m_stats = RenderStats{};
     m_batchOpen = false;
@@ -55,6 +73,11 @@ void NullRenderer::drawTriangleStrip(Texture2D*, const Vertex*, std::size_t coun
     ++m_stats.triangleStrips;
     ++m_stats.drawCalls;
     m_stats.vertices += count;
+}
+
+void NullRenderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                                     BlendFunc blend, const AffineTransform&) {
+    NullRenderer::drawTriangleStrip(texture, vertices, count, blend);
 }
 
 void NullRenderer::pushScissor(const Rect& designRect) {

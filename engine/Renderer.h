@@ -55,6 +55,12 @@ public:
     /// A textured triangle strip (terrain, shadows); nullptr texture draws colour only.
     virtual void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
                                    BlendFunc blend) = 0;
+    /// A strip in its own coordinates and the transform that takes them to design units, so a
+    /// caller can keep its vertices from frame to frame and send them as they are. The default
+    /// transforms every vertex here and draws them as above; the GL renderer applies the
+    /// transform in its vertex shader, and the null renderer, which draws nothing, skips it.
+    virtual void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                                   BlendFunc blend, const AffineTransform& transform);
     /// Limits drawing to a rectangle in design units until the matching `popScissor`; nested
     /// rectangles intersect.
     virtual void pushScissor(const Rect& designRect) = 0;
@@ -80,6 +86,9 @@ public:
 
 protected:
     RenderStats m_stats;
+
+private:
+    std::vector<Vertex> m_transformedStrip; ///< the default's copy of a transformed strip
 };
 
 /// Draws nothing; counts submissions and the draw calls that batching would issue.
@@ -90,6 +99,9 @@ public:
                    BlendFunc blend) override;
     void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
                            BlendFunc blend) override;
+    /// Counts the strip as the plain form does; the vertices are never looked at.
+    void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                           BlendFunc blend, const AffineTransform& transform) override;
     void pushScissor(const Rect& designRect) override;
     void popScissor() override;
     void endFrame() override;

@@ -164,12 +164,14 @@ bool MXTerrain::initWithLines(b2World* world, const std::vector<CNLineTag>& line
     buildIndex(m_rail);
     buildIndex(m_ground);
     buildIndex(m_road);
-    // Worst case of one frame: every quad of the largest layer visible, joined by two
-    // degenerate vertices each.
-    const std::size_t most =
-        std::max({m_rail.quads.size(), m_ground.quads.size(), m_road.quads.size()});
-    m_strip.resize(most == 0 ? 0 : most * 6 - 2);
-    m_visible.reserve(most);
+    // Worst case of one frame: every quad of a layer visible, joined by two degenerate vertices
+    // each.
+    for (Layer* layer : {&m_rail, &m_ground, &m_road}) {
+        const std::size_t quads = layer->quads.size();
+        layer->strip.resize(quads == 0 ? 0 : quads * 6 - 2);
+        layer->shown.reserve(quads);
+    }
+    m_visible.reserve(std::max({m_rail.quads.size(), m_ground.quads.size(), m_road.quads.size()}));
     return true;
 }
 
@@ -253,7 +255,28 @@ void MXTerrain::draw(engine::Renderer& renderer, const engine::AffineTransform& 
     drawLayer(renderer, m_road, transform, visible);
 }
 
-void MXTerrain::drawLayer(engine::Renderer& renderer, const Layer& layer,
+void MXTerrain::buildStrip(Layer& layer, const std::vector<std::uint32_t>& quads) {
+    layer.shown.assign(quads.begin(), quads.end());
+    // The joining vertex is kept here rather than read back from the strip: reading a vertex
+    // just written stalls the store.
+    engine::Vertex* const begin = layer.strip.data();
+    engine::Vertex* out = begin;
+    engine::Vertex joint;
+    for (const std::uint32_t i : quads) {
+        const MXTerrainQuad& quad = layer.quads[i];
+        if (out != begin) {
+            // Two repeated vertices join the quads with zero-area triangles; the quad then starts
+            // on an even index again, so every quad keeps its winding.
+            *out++ = joint;
+            *out++ = quad[0];
+        }
+        out = std::copy(quad.begin(), quad.end(), out);
+        joint = quad[3];
+    }
+    layer.stripSize = static_cast<std::size_t>(out - begin);
+}
+
+void MXTerrain::drawLayer(engine::Renderer& renderer, Layer& layer,
                           const engine::AffineTransform& transform, const engine::Rect& visible) {
     if (layer.texture == nullptr || layer.quads.empty()) {
         return;
@@ -286,32 +309,11 @@ void MXTerrain::drawLayer(engine::Renderer& renderer, const Layer& layer,
         std::sort(m_visible.begin(), m_visible.end());
     }
 
-    // The strip is written in place (it was sized for the worst frame when the terrain was
-    // built); the joining vertex is kept here rather than read back from the strip: reading a
-    // vertex just written stalls the store.
-    engine::Vertex* out = m_strip.data();
-    engine::Vertex joint;
-    for (const std::uint32_t i : m_visible) {
-        const MXTerrainQuad& quad = layer.quads[i];
-        engine::Vertex v = quad[0];
-        v.position = transform.apply(v.position);
-        if (out != m_strip.data()) {
-            // Two repeated vertices join the quads with zero-area triangles; the quad then starts
-            // on an even index again, so every quad keeps its winding.
-            *out++ = joint;
-            *out++ = v;
-        }
-        *out++ = v;
-        for (std::size_t k = 1; k < quad.size(); ++k) {
-            v = quad[k];
-            v.position = transform.apply(v.position);
-            *out++ = v;
-        }
-        joint = v;
+    if (m_visible != layer.shown) {
+        buildStrip(layer, m_visible);
     }
-    const auto count = static_cast<std::size_t>(out - m_strip.data());
-    if (count != 0) {
-        renderer.drawTriangleStrip(layer.texture, m_strip.data(), count,
-                                   engine::BlendFunc::premultiplied());
+    if (layer.stripSize != 0) {
+        renderer.drawTriangleStrip(layer.texture, layer.strip.data(), layer.stripSize,
+                                   engine::BlendFunc::premultiplied(), transform);
     }
 }

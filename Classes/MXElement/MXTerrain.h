@@ -33,7 +33,10 @@ struct MXTerrainTextures {
 /// The level's terrain: the one static body that carries every segment as an edge fixture, and
 /// the textured strips that show rails (kind 0) and ground with its road (kind 1). Every quad is
 /// built once; each frame only the quads that reach into the view are drawn, rails first, then
-/// ground, then road, each kind as one triangle strip (quads joined by degenerate triangles).
+/// ground, then road, each kind as one triangle strip (quads joined by degenerate triangles) in
+/// the terrain's own coordinates, sent with the draw transform. A strip is put together again
+/// only when other quads come into view: while the camera scrolls over the same ones, the frame
+/// sends the strip it already has.
 class MXTerrain : public engine::Sprite {
 public:
     /// Half the width of a rail or road strip, in design units (before the UI scale).
@@ -96,16 +99,22 @@ private:
         float widestIndexed = 0;
         /// Wider quads, tested one by one every frame.
         std::vector<std::uint32_t> wide;
+        /// The quads of the strip last drawn and the strip itself, in terrain coordinates; its
+        /// storage is sized for every quad when the terrain is built, so no frame allocates.
+        std::vector<std::uint32_t> shown;
+        std::vector<engine::Vertex> strip;
+        std::size_t stripSize = 0;
     };
     /// Quads wider than this (screen units) are kept out of the index so one long piece of
     /// ground does not widen every search.
     static constexpr float kIndexedWidth = 1024.0f;
 
     static void buildIndex(Layer& layer);
+    static void buildStrip(Layer& layer, const std::vector<std::uint32_t>& quads);
 
     void addStrip(Layer& layer, engine::Vec2 p, engine::Vec2 q, float& u);
     void addGround(engine::Vec2 left, engine::Vec2 right);
-    void drawLayer(engine::Renderer& renderer, const Layer& layer,
+    void drawLayer(engine::Renderer& renderer, Layer& layer,
                    const engine::AffineTransform& transform, const engine::Rect& visible);
 
     b2Body* m_body = nullptr;
@@ -114,9 +123,7 @@ private:
     Layer m_ground;
     Layer m_road;
     float m_stripHalfWidth = kStripHalfWidth;
-    /// Vertices of the strip being submitted; sized when the terrain is built, so drawing a frame
-    /// allocates nothing.
-    std::vector<engine::Vertex> m_strip;
-    /// Indices of the quads of one layer found in view this frame (sized like m_strip).
+    /// Indices of the quads of one layer found in view this frame (room for every quad of the
+    /// largest layer).
     std::vector<std::uint32_t> m_visible;
 };

@@ -29,11 +29,15 @@ constexpr const char* kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec4 a_color;
 attribute vec2 a_texCoord;
+uniform vec4 u_model;
+uniform vec2 u_modelOffset;
 uniform vec4 u_transform;
 varying vec4 v_color;
 varying vec2 v_texCoord;
 void main() {
-    gl_Position = vec4(a_position * u_transform.xy + u_transform.zw, 0.0, 1.0);
+    // The strip's own transform (identity for everything batched): columns (a, b) and (c, d).
+    vec2 position = mat2(u_model) * a_position + u_modelOffset;
+    gl_Position = vec4(position * u_transform.xy + u_transform.zw, 0.0, 1.0);
     v_color = a_color;
     v_texCoord = a_texCoord;
 }
@@ -233,9 +237,14 @@ bool GLES2Renderer::buildProgram(Program& program, const char* fragmentSource) {
     program.name = name;
     program.transformLocation = glGetUniformLocation(name, "u_transform");
     program.textureLocation = glGetUniformLocation(name, "u_texture");
+    program.modelLocation = glGetUniformLocation(name, "u_model");
+    program.modelOffsetLocation = glGetUniformLocation(name, "u_modelOffset");
+    // Uniforms start as zeros, which would fold every vertex onto one point.
+    glUseProgram(name);
+    program.model = AffineTransform{0, 0, 0, 0, 0, 0};
+    setModel(program, AffineTransform::identity());
     program.transformVersion = 0;
     if (program.textureLocation >= 0) {
-        glUseProgram(name);
         glUniform1i(program.textureLocation, 0);
     }
     return true;
@@ -493,6 +502,7 @@ void GLES2Renderer::showRetainedFrame() {
         glUniform4fv(m_copyProgram.transformLocation, 1, m_transform);
         m_copyProgram.transformVersion = m_transformVersion;
     }
+    setModel(m_copyProgram, AffineTransform::identity());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_retainedTexture);
     m_boundTexture = m_retainedTexture;
@@ -608,6 +618,11 @@ void GLES2Renderer::drawQuads(Texture2D* texture, const Quad* quads, std::size_t
 
 void GLES2Renderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
                                       BlendFunc blend) {
+    drawTriangleStrip(texture, vertices, count, blend, AffineTransform::identity());
+}
+
+void GLES2Renderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                                      BlendFunc blend, const AffineTransform& transform) {
     if (vertices == nullptr || count == 0) {
         return;
     }
@@ -619,19 +634,34 @@ void GLES2Renderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices
     if (count < 3) {
         return; // no triangle
     }
-    useState(texture, blend);
+    useState(texture, blend, transform);
     bindVertices(vertices, count);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(count));
     ++m_stats.drawCalls;
     m_stats.vertices += count;
 }
 
-void GLES2Renderer::useState(Texture2D* texture, BlendFunc blend) {
+void GLES2Renderer::setModel(Program& program, const AffineTransform& model) {
+    // Called with the program in use.
+    if (program.model == model) {
+        return;
+    }
+    if (program.modelLocation >= 0) {
+        glUniform4f(program.modelLocation, model.a, model.b, model.c, model.d);
+    }
+    if (program.modelOffsetLocation >= 0) {
+        glUniform2f(program.modelOffsetLocation, model.tx, model.ty);
+    }
+    program.model = model;
+}
+
+void GLES2Renderer::useState(Texture2D* texture, BlendFunc blend, const AffineTransform& model) {
     Program* program = texture != nullptr ? &m_texturedProgram : &m_colorProgram;
     if (program != m_currentProgram) {
         glUseProgram(program->name);
         m_currentProgram = program;
     }
+    setModel(*program, model);
     if (program->transformVersion != m_transformVersion) {
         glUniform4fv(program->transformLocation, 1, m_transform);
         program->transformVersion = m_transformVersion;

@@ -38,6 +38,9 @@ public:
                    BlendFunc blend) override;
     void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
                            BlendFunc blend) override;
+    /// Sends the vertices as they are; the vertex shader applies `transform`.
+    void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                           BlendFunc blend, const AffineTransform& transform) override;
     void pushScissor(const Rect& designRect) override;
     void popScissor() override;
     void endFrame() override;
@@ -73,6 +76,9 @@ private:
         int transformLocation = -1;
         int textureLocation = -1;
         unsigned transformVersion = 0; ///< projection version last sent to this program
+        int modelLocation = -1;
+        int modelOffsetLocation = -1;
+        AffineTransform model; ///< the strip transform last sent to this program
     };
 
     bool createDeviceObjects();
@@ -83,7 +89,9 @@ private:
     bool prepareTexture(Texture2D& texture);
     void applyTextureParameters(Texture2D& texture);
     void flush();
-    void useState(Texture2D* texture, BlendFunc blend);
+    void useState(Texture2D* texture, BlendFunc blend,
+                  const AffineTransform& model = AffineTransform::identity());
+    static void setModel(Program& program, const AffineTransform& model);
     void bindVertices(const Vertex* vertices, std::size_t count);
     void beginFrameIn(Size designSize, Color4F clear, const Rect* changed);
     /// Makes the retained picture and its framebuffer match the drawable; false when the GL has

@@ -19,6 +19,12 @@ void OverlayRenderer::drawTriangleStrip(engine::Texture2D* texture, const engine
     m_target.drawTriangleStrip(texture, vertices, count, blend);
 }
 
+void OverlayRenderer::drawTriangleStrip(engine::Texture2D* texture, const engine::Vertex* vertices,
+                                        std::size_t count, engine::BlendFunc blend,
+                                        const engine::AffineTransform& transform) {
+    m_target.drawTriangleStrip(texture, vertices, count, blend, transform);
+}
+
 void OverlayRenderer::pushScissor(const engine::Rect& designRect) {
     m_target.pushScissor(designRect);
 }

@@ -20,6 +20,9 @@ public:
                    engine::BlendFunc blend) override;
     void drawTriangleStrip(engine::Texture2D* texture, const engine::Vertex* vertices,
                            std::size_t count, engine::BlendFunc blend) override;
+    void drawTriangleStrip(engine::Texture2D* texture, const engine::Vertex* vertices,
+                           std::size_t count, engine::BlendFunc blend,
+                           const engine::AffineTransform& transform) override;
     void pushScissor(const engine::Rect& designRect) override;
     void popScissor() override;
     void endFrame() override;

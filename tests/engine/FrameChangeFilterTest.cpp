@@ -53,13 +53,14 @@ struct Scene {
     Rect scissor{0, 0, 100, 100};
     std::vector<Vertex> strip = {Vertex{{100, 100}, {}, {}}, Vertex{{110, 100}, {}, {}},
                                  Vertex{{100, 110}, {}, {}}};
+    AffineTransform stripTransform; // the strip's own, applied before the filter compares
 
     void draw(Renderer& renderer) const {
         renderer.beginFrame({480, 320}, clear);
         renderer.pushScissor(scissor);
         renderer.drawQuads(texture, &quad, 1, blend);
         renderer.popScissor();
-        renderer.drawTriangleStrip(texture, strip.data(), strip.size(), blend);
+        renderer.drawTriangleStrip(texture, strip.data(), strip.size(), blend, stripTransform);
         renderer.endFrame();
     }
 };
@@ -86,6 +87,7 @@ TEST_F(FrameChangeFilterTest, OnlyFramesThatDifferFromTheShownOneArePassedOn) {
         {"vertex colour", [](Scene& s) { s.quad.bl.color.a = 254; }, true},
         {"texture coordinate", [](Scene& s) { s.quad.tr.texCoords.x = 0.5f; }, true},
         {"strip vertex", [](Scene& s) { s.strip[1].position.y = 1; }, true},
+        {"strip transform", [](Scene& s) { s.stripTransform.ty += 1e-3f; }, true},
         {"one strip vertex fewer", [](Scene& s) { s.strip.pop_back(); }, true},
         {"a NaN that stays a NaN", [](Scene& s) { s.quad.bl.position.x = std::nanf(""); }, true},
     };
@@ -164,6 +166,9 @@ TEST_F(FrameChangeFilterTest, FramesThatChangeInPartGoAsPartialFramesOverWhatSho
         {"quad recoloured", [](Scene& s) { s.quad.tr.color.g = 0; }, true, Rect(20, 30, 10, 10)},
         {"strip vertex", [](Scene& s) { s.strip[2].position.y = 120; }, true,
          Rect(100, 100, 10, 20)},
+        {"strip scrolled by its transform",
+         [](Scene& s) { s.stripTransform = AffineTransform::translation(5, 0); }, true,
+         Rect(100, 100, 15, 10)},
         {"moved beyond the screen only", [](Scene& s) { s.quad = quadAt(600, 30); }, true,
          Rect(20, 30, 460, 10)},
         {"moved off the screen: where it was", [](Scene& s) { s.quad = quadAt(-40, 500); }, true,

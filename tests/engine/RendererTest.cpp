@@ -36,14 +36,17 @@ TEST_F(RendererTest, NullRendererCountsTheDrawCallsBatchingWouldIssue) {
     renderer.drawQuads(b.get(), quads, 1, BlendFunc::additive());         // texture change
     renderer.drawTriangleStrip(b.get(), strip, 4, BlendFunc::additive()); // own call
     renderer.drawQuads(b.get(), quads, 1, BlendFunc::additive());         // strip broke the batch
+    renderer.drawTriangleStrip(b.get(), strip, 4, BlendFunc::additive(),
+                               AffineTransform::scale(2, 2)); // counted alike
+    renderer.drawQuads(b.get(), quads, 1, BlendFunc::additive());
     renderer.pushScissor({0, 0, 10, 10});
     renderer.drawQuads(b.get(), quads, 1, BlendFunc::additive()); // scissor broke it
     renderer.popScissor();
     renderer.endFrame();
-    EXPECT_EQ(renderer.stats().drawCalls, 6u);
-    EXPECT_EQ(renderer.stats().quads, 8u);
-    EXPECT_EQ(renderer.stats().triangleStrips, 1u);
-    EXPECT_EQ(renderer.stats().vertices, 8u * 4 + 4);
+    EXPECT_EQ(renderer.stats().drawCalls, 8u);
+    EXPECT_EQ(renderer.stats().quads, 9u);
+    EXPECT_EQ(renderer.stats().triangleStrips, 2u);
+    EXPECT_EQ(renderer.stats().vertices, 9u * 4 + 2 * 4);
     int width = 1, height = 1;
     std::vector<std::uint8_t> pixels;
     EXPECT_FALSE(renderer.readPixels(width, height, pixels));

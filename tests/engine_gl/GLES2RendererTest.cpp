@@ -310,6 +310,45 @@ TEST_F(GLES2RendererTest, SpritesWithTransformsOpacityAndBlending) {
     expectMatchesGolden("sprites", frame);
 }
 
+TEST_F(GLES2RendererTest, AStripWithItsTransformLandsWhereItsTransformedVerticesWould) {
+    auto bands = makeTexture(bandImage());
+    bands->setWrap(TextureWrap::Repeat, TextureWrap::MirroredRepeat);
+    auto white = makeTexture(solidImage(8, 8, {255, 255, 255, 255}));
+    // A strip in its own coordinates far out along x, brought back by a zoom, a turn and a
+    // scroll, as the terrain sends it; a quad after it must not pick up its transform.
+    const auto local = bandStrip(20000, 20400, -60, 60, 3, 9);
+    const AffineTransform toScreen =
+        AffineTransform::translation(240, 170) * AffineTransform::rotation(0.3f) *
+        AffineTransform::scale(0.9f, 1.1f) * AffineTransform::translation(-20200, 0);
+    std::vector<Vertex> world = local;
+    for (Vertex& v : world) {
+        v.position = toScreen.apply(v.position);
+    }
+    const Quad marker = {{{400, 20}, {255, 255, 255, 255}, {0, 1}},
+                         {{440, 20}, {255, 255, 255, 255}, {1, 1}},
+                         {{400, 60}, {255, 255, 255, 255}, {0, 0}},
+                         {{440, 60}, {255, 255, 255, 255}, {1, 0}}};
+    const auto draw = [&](const std::vector<Vertex>& strip, const AffineTransform& transform) {
+        return render([&](GLES2Renderer& r) {
+            r.drawTriangleStrip(bands.get(), strip.data(), strip.size(), BlendFunc::premultiplied(),
+                                transform);
+            r.drawQuads(white.get(), &marker, 1, BlendFunc::premultiplied());
+        });
+    };
+    const Image transformed = draw(local, toScreen);
+    const Image expected = draw(world, AffineTransform::identity());
+    EXPECT_EQ(m_renderer->stats().triangleStrips, 1u);
+    expectColor(transformed, 420, 40, {255, 255, 255});
+    expectColor(transformed, 300, 100, at(expected, 300, 100)); // inside the turned band
+    // The same pixels but where the GPU's rounding of a far-out vertex differs from the CPU's
+    // by a hair at an edge.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < transformed.pixels.size(); ++i) {
+        differing += std::abs(int(transformed.pixels[i]) - int(expected.pixels[i])) > 8;
+    }
+    EXPECT_LE(differing, 40u);
+}
+
 TEST_F(GLES2RendererTest, RepeatAndMirroredRepeatStripsHoldTheirPatternUpToU50) {
     auto repeat = makeTexture(bandImage());
     repeat->setWrap(TextureWrap::Repeat, TextureWrap::MirroredRepeat);

@@ -24,10 +24,15 @@ public:
         std::vector<engine::Vertex> vertices;
         engine::BlendFunc blend;
     };
+    // The strip as it lands on the screen: its vertices through its transform.
     void drawTriangleStrip(engine::Texture2D* texture, const engine::Vertex* vertices,
-                           std::size_t count, engine::BlendFunc blend) override {
-        NullRenderer::drawTriangleStrip(texture, vertices, count, blend);
+                           std::size_t count, engine::BlendFunc blend,
+                           const engine::AffineTransform& transform) override {
+        NullRenderer::drawTriangleStrip(texture, vertices, count, blend, transform);
         strips.push_back({texture, {vertices, vertices + count}, blend});
+        for (engine::Vertex& v : strips.back().vertices) {
+            v.position = transform.apply(v.position);
+        }
     }
     // The quads of a strip: four vertices each, two joining vertices between them.
     static std::vector<MXTerrainQuad> quadsOf(const Strip& strip) {
