@@ -51,20 +51,27 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& path) {
     return autoreleased(texture);
 }
 
-Texture2D* Texture2D::createWithFile(const std::string& fullPath, ImageSize size) {
+Texture2D* Texture2D::createWithFile(const std::string& fullPath, ImageSize size,
+                                     std::shared_ptr<AheadTask<Image>> ahead) {
     auto* texture = new Texture2D;
     texture->m_width = size.width;
     texture->m_height = size.height;
     texture->m_path = fullPath;
+    texture->m_ahead = std::move(ahead);
     texture->m_decoded.store(false);
     return autoreleased(texture);
+}
+
+std::shared_ptr<AheadTask<Image>> Texture2D::decodeAhead(const std::string& fullPath) {
+    return std::make_shared<AheadTask<Image>>([fullPath] { return Image::load(fullPath); });
 }
 
 const Image& Texture2D::getImage() const {
     if (!m_decoded.load()) {
         std::lock_guard<std::mutex> lock(m_decodeMutex);
         if (!m_decoded.load()) {
-            Image image = Image::load(m_path);
+            Image image = m_ahead ? m_ahead->take() : Image::load(m_path);
+            m_ahead.reset();
             if (image.width != m_width || image.height != m_height) {
                 log("Texture \"%s\" cannot be decoded as the %d×%d picture its header states",
                     m_path.c_str(), m_width, m_height);

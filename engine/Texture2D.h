@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AheadTask.h"
 #include "engine/Geometry.h"
 #include "engine/ImageHeader.h"
 #include "engine/Ref.h"
@@ -42,7 +43,11 @@ public:
     static Texture2D* createWithImage(Image image, const std::string& path = {});
     /// A texture of a picture file whose size its header gave: the pixels are decoded the first
     /// time they are asked for, so a run that never draws (the null renderer) never decodes.
-    static Texture2D* createWithFile(const std::string& fullPath, ImageSize size);
+    /// With `ahead`, a worker may have decoded them by then (see `decodeAhead`).
+    static Texture2D* createWithFile(const std::string& fullPath, ImageSize size,
+                                     std::shared_ptr<AheadTask<Image>> ahead = nullptr);
+    /// The decoding of a picture file as a task a worker can run before the texture is drawn.
+    static std::shared_ptr<AheadTask<Image>> decodeAhead(const std::string& fullPath);
 
     /// Full path the texture was loaded from (empty for generated textures).
     const std::string& getPath() const { return m_path; }
@@ -54,7 +59,8 @@ public:
     /// The decoded pixels (kept for uploads after a lost GL context and for tests); a texture
     /// made from a file decodes them here on the first call (empty when that fails).
     const Image& getImage() const;
-    /// False while a texture made from a file has not decoded its pixels yet.
+    /// False while a texture made from a file has not been given its pixels yet (before the
+    /// first `getImage`; a worker may have decoded them ahead by then).
     bool isDecoded() const { return m_decoded.load(); }
 
     void setWrap(TextureWrap s, TextureWrap t) {
@@ -92,6 +98,7 @@ protected:
 private:
     // Decoded on demand for textures made from a file; guarded by m_decodeMutex until then.
     mutable Image m_image;
+    mutable std::shared_ptr<AheadTask<Image>> m_ahead;
     mutable std::atomic<bool> m_decoded{true};
     mutable std::mutex m_decodeMutex;
     int m_width = 0;

@@ -4,6 +4,7 @@
 #include "engine/ImageHeader.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "engine/WorkerPool.h"
 
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,12 @@ std::optional<ImageSize> headerSize(const std::string& fullPath) {
     return size;
 }
 
+// The threads that decode pictures ahead of their first drawing; stopped at exit.
+WorkerPool& decodingPool() {
+    static WorkerPool pool(WorkerPool::decodingThreads());
+    return pool;
+}
+
 } // namespace
 
 TextureCache* TextureCache::getInstance() {
@@ -57,22 +64,21 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("Texture \"%s\" not found (looked for \"%s\")", path.c_str(), fullPath.c_str());
         return nullptr;
     }
+    // The header's size is all the game needs when it builds a screen (sprite rectangles).
+    const std::optional<ImageSize> size = headerSize(fullPath);
+    if (!size) {
+        log("Texture \"%s\" is not a PNG or JPEG picture", fullPath.c_str());
+        return nullptr;
+    }
     Texture2D* texture = nullptr;
     if (Renderer::current().drawsPixels()) {
-        Image image = Image::load(fullPath);
-        if (image.empty()) {
-            log("Texture \"%s\" is not a picture that can be decoded", fullPath.c_str());
-            return nullptr;
-        }
-        texture = Texture2D::createWithImage(std::move(image), fullPath);
+        // The pixels are decoded on a worker while the screen is built and are waited for (or
+        // decoded on the spot, when no worker has come to them) the first time it is drawn.
+        std::shared_ptr<AheadTask<Image>> ahead = Texture2D::decodeAhead(fullPath);
+        AheadTask<Image>::postTo(decodingPool(), ahead);
+        texture = Texture2D::createWithFile(fullPath, *size, std::move(ahead));
     } else {
-        // Nothing is drawn: the header's size is all the game needs (sprite rectangles), and
-        // the pixels are decoded only if someone asks for them.
-        const std::optional<ImageSize> size = headerSize(fullPath);
-        if (!size) {
-            log("Texture \"%s\" is not a PNG or JPEG picture", fullPath.c_str());
-            return nullptr;
-        }
+        // Nothing is drawn: the pixels are decoded only if someone asks for them.
         texture = Texture2D::createWithFile(fullPath, *size);
     }
     texture->retain();

@@ -14,8 +14,11 @@ public:
     static TextureCache* getInstance();
 
     /// The texture of an image resource (a name resolved through FileUtils, or a full path),
-    /// loading it on first use; nullptr (and a log line) when the file is missing or is not a
-    /// picture we can decode.
+    /// loading it on first use; nullptr (and a log line) when the file is missing or its header
+    /// is not a PNG's or a JPEG's. The size comes from the header; with a renderer that draws,
+    /// the pixels are decoded on a worker thread from here on and are ready (or waited for) when
+    /// the texture is first drawn; a picture that then fails to decode draws nothing and says so
+    /// in the log.
     Texture2D* addImage(const std::string& path);
     /// A texture over a picture made in memory, cached under `key`. When the key is already
     /// cached, that texture is returned and the picture is dropped.

@@ -1,6 +1,7 @@
 #include "engine/backends/SDLImageCodec.h"
 
 #include "engine/ImageHeader.h"
+#include "engine/Platform.h"
 #include "engine/Texture2D.h"
 
 #include <SDL.h>
@@ -55,6 +56,13 @@ Image fromSurface(SDL_Surface* decoded) {
 }
 
 } // namespace
+
+SDLImageCodec::SDLImageCodec() {
+    constexpr int kFormats = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(kFormats) & kFormats) != kFormats) {
+        log("pictures: the PNG or JPEG decoder is missing (%s)", IMG_GetError());
+    }
+}
 
 Image SDLImageCodec::decode(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size == 0 ||

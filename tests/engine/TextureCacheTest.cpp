@@ -118,7 +118,7 @@ public:
     bool drawsPixels() const override { return true; }
 };
 
-TEST_F(TextureCacheTest, WithoutPixelsToDrawPicturesAreSizedFromTheirHeaderAndDecodedOnDemand) {
+TEST_F(TextureCacheTest, PicturesAreSizedFromTheirHeaderAndDecodedAheadOnlyWhenDrawn) {
     const std::string png = (root / "scene/sample.png").string();
     ASSERT_TRUE(samplePicture().savePng(png));
     const fs::path jpeg = fs::path(VELORAK_SOURCE_DIR) / "tests/engine/pictures/red-5x3.jpg";
@@ -137,15 +137,15 @@ TEST_F(TextureCacheTest, WithoutPixelsToDrawPicturesAreSizedFromTheirHeaderAndDe
         std::string path;
         engine::Renderer* renderer; // nullptr: the built-in null renderer
         int width, height;
-        bool loads, decodedAtLoad, decodes;
+        bool decodes;
     };
     const std::vector<Case> cases = {
-        {"png, nothing drawn", png, nullptr, 3, 2, true, false, true},
-        {"jpeg, nothing drawn", jpeg.string(), nullptr, 5, 3, true, false, true},
-        {"png, drawn", png, &pixels, 3, 2, true, true, true},
-        {"jpeg, drawn", jpeg.string(), &pixels, 5, 3, true, true, true},
-        {"cut png, nothing drawn: sized, empty when asked", cut, nullptr, 3, 2, true, false, false},
-        {"cut png, drawn: refused at load", cut, &pixels, 0, 0, false, false, false},
+        {"png, nothing drawn", png, nullptr, 3, 2, true},
+        {"jpeg, nothing drawn", jpeg.string(), nullptr, 5, 3, true},
+        {"png, drawn: decoded ahead", png, &pixels, 3, 2, true},
+        {"jpeg, drawn: decoded ahead", jpeg.string(), &pixels, 5, 3, true},
+        {"cut png, nothing drawn: sized, empty when asked", cut, nullptr, 3, 2, false},
+        {"cut png, drawn: sized, empty when drawn", cut, &pixels, 3, 2, false},
     };
     TextureCache* cache = TextureCache::getInstance();
     for (const Case& c : cases) {
@@ -153,19 +153,17 @@ TEST_F(TextureCacheTest, WithoutPixelsToDrawPicturesAreSizedFromTheirHeaderAndDe
         engine::Renderer::setCurrent(c.renderer);
         m_platform.clearRecords();
         engine::Texture2D* texture = cache->addImage(c.path);
-        ASSERT_EQ(texture != nullptr, c.loads);
-        if (texture != nullptr) {
-            EXPECT_EQ(texture->getContentSize(), engine::Size(float(c.width), float(c.height)));
-            EXPECT_EQ(texture->isDecoded(), c.decodedAtLoad);
-            const Image& image = texture->getImage();
-            EXPECT_TRUE(texture->isDecoded());
-            EXPECT_EQ(image.empty(), !c.decodes);
-            if (c.decodes) {
-                EXPECT_EQ(image.width, c.width);
-                EXPECT_EQ(image.pixels.size(), std::size_t(c.width * c.height * 4));
-            } else {
-                EXPECT_FALSE(m_platform.logLines().empty());
-            }
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getContentSize(), engine::Size(float(c.width), float(c.height)));
+        EXPECT_FALSE(texture->isDecoded()); // given its pixels when first drawn
+        const Image& image = texture->getImage();
+        EXPECT_TRUE(texture->isDecoded());
+        EXPECT_EQ(image.empty(), !c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(image.width, c.width);
+            EXPECT_EQ(image.pixels.size(), std::size_t(c.width * c.height * 4));
+        } else {
+            EXPECT_FALSE(m_platform.logLines().empty());
         }
         cache->removeAllTextures();
     }
