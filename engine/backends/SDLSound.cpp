@@ -53,6 +53,16 @@ SDLSound::SDLSound() {
 }
 
 SDLSound::~SDLSound() {
+    // Effects being decoded are finished first, and those nobody began are given up.
+    m_preloader.stop();
+    for (auto& [path, task] : m_preloading) {
+        if (const std::optional<LoadedChunk> loaded = task->takeIfDone()) {
+            if (loaded->chunk != nullptr) {
+                Mix_FreeChunk(loaded->chunk);
+            }
+        }
+    }
+    m_preloading.clear();
     if (!m_open) {
         return;
     }
@@ -83,6 +93,7 @@ Mix_Chunk* SDLSound::loadChunk(const std::string& path) {
     if (fullPath.empty()) {
         return nullptr;
     }
+    finishPreload(fullPath);
     const auto found = m_chunks.find(fullPath);
     if (found != m_chunks.end()) {
         return found->second; // a failed load is cached as nullptr, so it is reported once
@@ -96,7 +107,43 @@ Mix_Chunk* SDLSound::loadChunk(const std::string& path) {
 }
 
 void SDLSound::preloadEffect(const std::string& path) {
-    loadChunk(path);
+    if (!m_open) {
+        return;
+    }
+    const std::string fullPath = resolve(path);
+    if (fullPath.empty() || m_chunks.count(fullPath) != 0 || m_preloading.count(fullPath) != 0) {
+        return;
+    }
+    if (!FileUtils::getInstance()->isFileExist(fullPath)) {
+        loadChunk(path); // a missing file is reported now, as a preload always did
+        return;
+    }
+    // The mixer decodes effects on any thread once the device is open; only playing them
+    // touches the device.
+    auto task = std::make_shared<AheadTask<LoadedChunk>>([fullPath] {
+        LoadedChunk loaded;
+        loaded.chunk = Mix_LoadWAV(fullPath.c_str());
+        if (loaded.chunk == nullptr) {
+            loaded.error = Mix_GetError();
+        }
+        return loaded;
+    });
+    AheadTask<LoadedChunk>::postTo(m_preloader, task);
+    m_preloading.emplace(fullPath, std::move(task));
+}
+
+void SDLSound::finishPreload(const std::string& fullPath) {
+    const auto pending = m_preloading.find(fullPath);
+    if (pending == m_preloading.end()) {
+        return;
+    }
+    const LoadedChunk loaded = pending->second->take();
+    m_preloading.erase(pending);
+    if (loaded.chunk == nullptr) {
+        engine::log("sound: effect %s could not be loaded (%s)", fullPath.c_str(),
+                    loaded.error.c_str());
+    }
+    m_chunks.emplace(fullPath, loaded.chunk);
 }
 
 void SDLSound::applyEffectsVolume(int channel) const {
@@ -204,7 +251,9 @@ void SDLSound::unloadEffect(const std::string& path) {
     if (!m_open) {
         return;
     }
-    const auto found = m_chunks.find(resolve(path));
+    const std::string fullPath = resolve(path);
+    finishPreload(fullPath);
+    const auto found = m_chunks.find(fullPath);
     if (found == m_chunks.end()) {
         return;
     }

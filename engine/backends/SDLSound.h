@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/AheadTask.h"
 #include "engine/Sound.h"
+#include "engine/WorkerPool.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +17,9 @@ namespace engine {
 /// Sound through SDL2_mixer: effects are cached chunks played on mixer channels (more channels
 /// are allocated when all are busy), ids name one play of one effect; music is one stream.
 /// When the audio device cannot open, it says so once in the log and stays silent: every call
-/// still works, plays return 0 and music never plays.
+/// still works, plays return 0 and music never plays. Preloaded effects are decoded on a
+/// thread of their own, so preloading returns at once; playing one that is still being decoded
+/// waits for it, and one nobody has come to yet is decoded on the spot.
 class SDLSound : public Sound {
 public:
     /// Opens the audio device (44.1 kHz stereo).
@@ -53,8 +58,8 @@ public:
     bool isEffectPaused(unsigned id) const;
     /// Mixer channels allocated now.
     int channelCount() const;
-    /// Effects held in the cache.
-    std::size_t cachedEffectCount() const { return m_chunks.size(); }
+    /// Effects held in the cache (decoded or still being decoded).
+    std::size_t cachedEffectCount() const { return m_chunks.size() + m_preloading.size(); }
 
 private:
     /// The channel still playing this id's effect, or −1 when it ended or was stopped.
@@ -70,9 +75,20 @@ private:
     float m_musicVolume = 1;
     unsigned m_nextId = 1;
 
+    /// A decoded effect, or why it could not be (the decoder's error is its own thread's).
+    struct LoadedChunk {
+        Mix_Chunk* chunk = nullptr;
+        std::string error;
+    };
+    /// Takes a preloaded effect into `m_chunks` (waiting for its decoding if it runs).
+    void finishPreload(const std::string& fullPath);
+
     std::unordered_map<std::string, Mix_Chunk*> m_chunks; ///< full path → decoded effect
-    std::vector<unsigned> m_channelIds;                   ///< id last started on each channel
-    std::unordered_map<unsigned, int> m_idChannels;       ///< id → channel it was started on
+    /// full path → effect being decoded ahead
+    std::unordered_map<std::string, std::shared_ptr<AheadTask<LoadedChunk>>> m_preloading;
+    WorkerPool m_preloader{1};
+    std::vector<unsigned> m_channelIds;             ///< id last started on each channel
+    std::unordered_map<unsigned, int> m_idChannels; ///< id → channel it was started on
 
     std::string m_musicPath; ///< full path of the loaded track
     _Mix_Music* m_music = nullptr;

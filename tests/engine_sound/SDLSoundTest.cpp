@@ -194,6 +194,40 @@ TEST_F(SDLSoundTest, MissingOrBrokenEffectsPlayNothingAndAreReportedOnce) {
     m_sound->stopEffect(12345);
 }
 
+TEST_F(SDLSoundTest, PreloadedEffectsAreDecodedAheadAndPlayLikeAnyOther) {
+    m_platform.clearRecords();
+    for (const char* name :
+         {"sfx/hum.wav", "sfx/beep.wav", "broken.wav", "sfx/missing.wav", "sfx/hum.wav"}) {
+        m_sound->preloadEffect(name);
+    }
+    auto reports = [&] {
+        int count = 0;
+        for (const std::string& line : m_platform.logLines()) {
+            count += line.find("could not be loaded") != std::string::npos;
+        }
+        return count;
+    };
+    EXPECT_EQ(reports(), 1) << "a missing file is reported when it is preloaded";
+    EXPECT_EQ(m_sound->cachedEffectCount(), 4u) << "one entry per path, decoded or not yet";
+
+    const unsigned hum = m_sound->playEffect("sfx/hum.wav", true);
+    EXPECT_NE(hum, 0u);
+    EXPECT_TRUE(m_sound->isEffectActive(hum));
+    EXPECT_EQ(m_sound->playEffect("broken.wav"), 0u);
+    EXPECT_EQ(m_sound->playEffect("broken.wav"), 0u);
+    EXPECT_EQ(reports(), 2) << "a broken one when it is first played, once";
+    m_sound->unloadEffect("sfx/beep.wav"); // whether its decoding has finished or not
+    EXPECT_EQ(m_sound->cachedEffectCount(), 3u);
+    EXPECT_NE(m_sound->playEffect("sfx/beep.wav"), 0u);
+
+    // Gone before anything was played: what was decoded ahead is freed (the leak checker
+    // watches), what was not is given up.
+    m_sound.reset();
+    m_sound = std::make_unique<SDLSound>();
+    m_sound->preloadEffect("sfx/hum.wav");
+    m_sound->preloadEffect("sfx/beep.wav");
+}
+
 TEST_F(SDLSoundTest, VolumesAreKeptWithinZeroToOne) {
     struct Case {
         float set;
