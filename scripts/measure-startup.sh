@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Start-up figures of the game in a window under a private X server (Xvfb): from exec to the
-# first frame on the screen, for the first screen (logging in to a reference server on a free
-# loopback port) and for a race (--race 0 12), five runs each; and from the login's answer
-# (seen by a relay in front of the server) to the screen after the first screen.
+# first frame on the screen for a race (--race 0 12), for the first screen (logging in to a
+# reference server on a free loopback port) on a first launch and for a returning player, seven
+# runs each; then from exec to the lobby against that server, and from the login's answer (seen
+# by a relay in front of the server) to the lobby. Medians, with the load average before and
+# after: the machine's other work moves the figures, so compare runs made side by side.
 #
 #   scripts/measure-startup.sh [BUILD]
 #
-# BUILD defaults to build. The figures are printed, not checked; each run gets a fresh data
-# directory, so the player's own progress is never touched.
+# BUILD defaults to build. The figures are printed, not checked; the runs use data directories
+# of their own, so the player's own progress is never touched. The first frame is seen by
+# watching three rows of the screen (a fraction of a millisecond a look).
 set -euo pipefail
 
 build=${1:-build}

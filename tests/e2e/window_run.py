@@ -419,20 +419,58 @@ def other_first_screens(session, velorak, server_program):
     session.stop(server)
 
 
-def first_drawn_seconds(session, argv):
-    """Seconds from exec to the first frame on the screen (the screen is polled)."""
-    started = time.monotonic()
-    process = session.spawn(argv, env=session.env())
+# Rows of the screen the measurements watch: a grab of three rows across it takes a fraction
+# of a millisecond where the whole screen takes several, and a presented frame reaches the X
+# server as one picture, so its first row is there when all of it is.
+WATCHED_ROWS = (HEIGHT // 4, HEIGHT // 2, 3 * HEIGHT // 4)
+
+
+def rows_drawn(screen):
+    """True once anything but black is on one of the watched rows."""
+    all_planes, z_pixmap = 0xFFFFFFFF, 2
+    for y in WATCHED_ROWS:
+        image = screen.x.XGetImage(screen.display, screen.root, 0, y, WIDTH, 1, all_planes,
+                                   z_pixmap)
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        info = image.contents
+        row = ctypes.string_at(info.data, info.bytes_per_line)
+        screen.x.XFree(info.data)
+        screen.x.XFree(image)
+        if max(row) >= 8:
+            return True
+    return False
+
+
+def wait_rows_drawn(session, process, started, timeout=20):
+    """Seconds from `started` to the first frame on the watched rows, and the polls' mean
+    interval in seconds (the figure's resolution)."""
+    polls = 0
     while True:
         if process.poll() is not None:
             raise RuntimeError("the game quit")
-        if session.screen.drawn():
-            drawn = time.monotonic() - started
-            session.stop(process)
-            # Let the screen clear before the next run.
-            while session.screen.drawn():
-                time.sleep(0.01)
-            return drawn
+        polls += 1
+        if rows_drawn(session.screen):
+            now = time.monotonic()
+            return now - started, (now - started) / polls
+        if time.monotonic() - started > timeout:
+            raise RuntimeError("nothing was drawn")
+
+
+def wait_blank(session):
+    while session.screen.drawn():
+        time.sleep(0.01)
+
+
+def first_drawn_seconds(session, argv):
+    """Seconds from exec to the first frame on the screen, and the polls' resolution."""
+    started = time.monotonic()
+    process = session.spawn(argv, env=session.env())
+    figures = wait_rows_drawn(session, process, started)
+    session.stop(process)
+    # Let the screen clear before the next run.
+    wait_blank(session)
+    return figures
 
 
 class AnswerClock:
@@ -486,16 +524,15 @@ class AnswerClock:
         self.listener.close()
 
 
-def lobby_after_answer_seconds(session, velorak, url):
-    """Seconds from the login answer to the first screen's hand-over, and the frames' share."""
+def lobby_seconds(session, velorak, url):
+    """Seconds from exec to the first frame, to the login answer and to the first screen's
+    hand-over (the next screen: the lobby)."""
     clock = AnswerClock(url)
     data = tempfile.mkdtemp(prefix="data-", dir=session.temp)
     started = time.monotonic()
     process = session.spawn([velorak, "--size", "%dx%d" % (WIDTH, HEIGHT), "--data", data,
                              "--server", clock.url], env=session.env())
-    while not session.screen.drawn():
-        time.sleep(0.005)
-    first_frame = time.monotonic()
+    first_frame, _ = wait_rows_drawn(session, process, started)
     time.sleep(0.2)
     loading, _ = session.screen._raw()
     loading = loading[::4001]
@@ -504,37 +541,63 @@ def lobby_after_answer_seconds(session, velorak, url):
         now, _ = session.screen._raw()
         now = now[::4001]
         if sum(1 for a, b in zip(loading, now) if abs(a - b) > 24) > len(now) // 2:
-            handed_over = time.monotonic()
+            handed_over = time.monotonic() - started
             break
     session.stop(process)
     clock.close()
+    wait_blank(session)
     if handed_over is None or clock.login_answered is None:
         raise RuntimeError("no hand-over after the login answer")
-    return (handed_over - clock.login_answered, clock.login_answered - first_frame,
-            handed_over - first_frame)
+    return first_frame, clock.login_answered - started, handed_over
 
 
-def measure(session, velorak, server_program, runs=5):
+def load_average():
+    with open("/proc/loadavg") as averages:
+        return " ".join(averages.read().split()[:3])
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def measure(session, velorak, server_program, runs=7):
+    """Prints the figures: medians of `runs` runs each, with the load average before and after."""
     server, url = start_server(session, server_program)
     size = ["--size", "%dx%d" % (WIDTH, HEIGHT)]
+    print("load average before: %s; %d runs each, a fresh data directory for each run but the "
+          "returning player's" % (load_average(), runs))
     figures = {}
-    lobby = sorted(lobby_after_answer_seconds(session, velorak, url) for _ in range(3))
-    after, answer, total = lobby[1]
-    print("login answer to the next screen: %.0f ms (answer %.0f ms after the first frame; "
-          "first frame to the next screen %.0f ms, the bar needs 100 frames)" %
-          (1000 * after, 1000 * answer, 1000 * total))
-    while session.screen.drawn():
-        time.sleep(0.01)
-    for name, extra in (("race", ["--race", "0", "12"]), ("first screen", ["--server", url])):
+    returning = tempfile.mkdtemp(prefix="data-", dir=session.temp)
+    first_drawn_seconds(session, [velorak] + size + ["--data", returning, "--server", url])
+    cases = (("race", ["--race", "0", "12"], None),
+             ("first screen", ["--server", url], None),
+             ("first screen, returning player", ["--server", url], returning))
+    resolution = []
+    for name, extra, data in cases:
         times = []
         for _ in range(runs):
-            data = tempfile.mkdtemp(prefix="data-", dir=session.temp)
-            times.append(first_drawn_seconds(session,
-                                             [velorak] + size + ["--data", data] + extra))
+            directory = data or tempfile.mkdtemp(prefix="data-", dir=session.temp)
+            seconds, poll = first_drawn_seconds(session,
+                                                [velorak] + size + ["--data", directory] + extra)
+            times.append(seconds)
+            resolution.append(poll)
         times.sort()
         figures[name] = times
-        print("exec to the first frame, %-12s median %5.0f ms (min %4.0f, max %4.0f, %d runs)" %
-              (name, 1000 * times[len(times) // 2], 1000 * times[0], 1000 * times[-1], runs))
+        print("exec to the first frame, %-30s median %5.0f ms (min %4.0f, max %4.0f)" %
+              (name, 1000 * median(times), 1000 * times[0], 1000 * times[-1]))
+    print("  (the screen was looked at every %.2f ms)" % (1000 * median(resolution)))
+
+    lobby = [lobby_seconds(session, velorak, url) for _ in range(max(3, runs // 2))]
+    first, answered, handed = (median([run[i] for run in lobby]) for i in range(3))
+    figures["lobby"] = sorted(run[2] for run in lobby)
+    print("exec to the lobby against a loopback server: median %.0f ms (first frame %.0f ms, "
+          "login answer %.0f ms; %d runs)" % (1000 * handed, 1000 * first, 1000 * answered,
+                                              len(lobby)))
+    print("login answer to the next screen: %.0f ms (first frame to the next screen %.0f ms: "
+          "the loading bar needs at least 100 frames)" %
+          (1000 * median([run[2] - run[1] for run in lobby]),
+           1000 * median([run[2] - run[0] for run in lobby])))
+    print("load average after: %s" % load_average())
     session.stop(server)
     return figures
 
