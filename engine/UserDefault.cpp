@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <strings.h>
+#include <system_error>
+#include <thread>
 
 namespace engine {
 
@@ -122,10 +125,16 @@ struct UserDefault::Impl {
     sqlite3* db = nullptr;
     /// Every key as gets see it (stored values plus sets since the last flush).
     std::map<std::string, Entry> values;
-    /// Sets and deletions since the last successful flush; nullopt marks a deletion.
+    /// Sets and deletions since the last successful flush (or the one under way); nullopt
+    /// marks a deletion.
     std::map<std::string, std::optional<Entry>> pending;
 
-    ~Impl() { close(); }
+    ~Impl() {
+        if (background) {
+            background->thread.join();
+        }
+        close();
+    }
 
     void close() {
         if (db != nullptr) {
@@ -223,36 +232,107 @@ struct UserDefault::Impl {
         return step == SQLITE_DONE ? SQLITE_OK : step;
     }
 
+    /// Sets and deletions by key; nullopt marks a deletion.
+    using Changes = std::map<std::string, std::optional<Entry>>;
+
+    /// A flush under way on a thread of its own: what it writes and, once joined, how it went.
+    struct Background {
+        std::thread thread;
+        Changes writing;
+        int code = SQLITE_OK;
+        std::string message;
+    };
+    std::unique_ptr<Background> background;
+
     bool flush(const std::string& path) {
+        finishBackground(path); // what it could not write is pending again
         if (pending.empty()) {
             return true;
         }
         if (db == nullptr) {
-            log("Stored settings: \"%s\" is not open; %zu change(s) are kept in memory only",
-                path.c_str(), pending.size());
+            logNotOpen(path);
             return false;
         }
-        int code = exec("BEGIN IMMEDIATE");
-        if (code == SQLITE_OK) {
-            code = writePending();
-        }
-        if (code == SQLITE_OK) {
-            code = exec("COMMIT");
-        }
-        if (code != SQLITE_OK) {
-            const std::string message = sqlite3_errmsg(db);
-            if (!sqlite3_get_autocommit(db)) {
-                exec("ROLLBACK");
-            }
-            log("Stored settings: flush to \"%s\" failed (%s); the changes stay pending",
-                path.c_str(), message.c_str());
+        std::string message;
+        if (commit(pending, message) != SQLITE_OK) {
+            logFailure(path, message);
             return false;
         }
         pending.clear();
         return true;
     }
 
-    int writePending() {
+    bool startBackground(const std::string& path) {
+        finishBackground(path); // one at a time, in order
+        if (pending.empty()) {
+            return true;
+        }
+        if (db == nullptr) {
+            logNotOpen(path);
+            return false;
+        }
+        auto job = std::make_unique<Background>();
+        job->writing = std::move(pending);
+        pending.clear();
+        Background* running = job.get();
+        try {
+            job->thread = std::thread(
+                [this, running] { running->code = commit(running->writing, running->message); });
+        } catch (const std::system_error&) {
+            // No thread to be had: write here and now.
+            pending = std::move(job->writing);
+            return flush(path);
+        }
+        background = std::move(job);
+        return true;
+    }
+
+    bool finishBackground(const std::string& path) {
+        if (!background) {
+            return true;
+        }
+        background->thread.join();
+        const std::unique_ptr<Background> done = std::move(background);
+        if (done->code == SQLITE_OK) {
+            return true;
+        }
+        // Keys set again meanwhile keep their newer value.
+        for (auto& [key, entry] : done->writing) {
+            pending.try_emplace(key, std::move(entry));
+        }
+        logFailure(path, done->message);
+        return false;
+    }
+
+    void logNotOpen(const std::string& path) const {
+        log("Stored settings: \"%s\" is not open; %zu change(s) are kept in memory only",
+            path.c_str(), pending.size());
+    }
+
+    static void logFailure(const std::string& path, const std::string& message) {
+        log("Stored settings: flush to \"%s\" failed (%s); the changes stay pending", path.c_str(),
+            message.c_str());
+    }
+
+    /// Writes `changes` in one transaction; the error code, with SQLite's message.
+    int commit(const Changes& changes, std::string& message) {
+        int code = exec("BEGIN IMMEDIATE");
+        if (code == SQLITE_OK) {
+            code = writeChanges(changes);
+        }
+        if (code == SQLITE_OK) {
+            code = exec("COMMIT");
+        }
+        if (code != SQLITE_OK) {
+            message = sqlite3_errmsg(db);
+            if (!sqlite3_get_autocommit(db)) {
+                exec("ROLLBACK");
+            }
+        }
+        return code;
+    }
+
+    int writeChanges(const Changes& changes) {
         Statement upsert(db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?, ?, ?)");
         Statement remove(db, "DELETE FROM settings WHERE key = ?");
         if (!upsert.ok()) {
@@ -261,7 +341,7 @@ struct UserDefault::Impl {
         if (!remove.ok()) {
             return remove.result();
         }
-        for (const auto& [key, entry] : pending) {
+        for (const auto& [key, entry] : changes) {
             sqlite3_stmt* statement = entry ? upsert.get() : remove.get();
             sqlite3_reset(statement);
             sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()),
@@ -495,6 +575,14 @@ bool UserDefault::isOpen() const {
 
 bool UserDefault::flush() {
     return m_impl->flush(m_path);
+}
+
+bool UserDefault::flushInBackground() {
+    return m_impl->startBackground(m_path);
+}
+
+bool UserDefault::waitForFlush() {
+    return m_impl->finishBackground(m_path);
 }
 
 std::string UserDefault::dumpAsText() {

@@ -60,8 +60,19 @@ public:
     /// Removes a key.
     void deleteValueForKey(const char* key);
     /// Makes every earlier set durable (one transaction, one disk sync; none when nothing
-    /// changed); false (with a log message) when the disk refused.
+    /// changed); false (with a log message) when the disk refused. A background flush under
+    /// way is waited for first.
     bool flush();
+    /// Starts making every earlier set durable, in one transaction as `flush` does, on a thread
+    /// of the store's own, and returns at once: for a moment that must not wait for the disk.
+    /// The changes are durable once `waitForFlush` returns true; `flush`, the next background
+    /// flush and closing the store wait for it first. Sets and gets go on meanwhile. False
+    /// (with a log message) when the store is not open.
+    bool flushInBackground();
+    /// Waits for the background flush under way, if any: true when it made its changes durable
+    /// (or none was under way); false, with a log message, when it failed: its changes are
+    /// pending again for the next flush.
+    bool waitForFlush();
 
     /// Every key and its value as text, sorted by key (for the save inspector).
     std::string dumpAsText();

@@ -70,14 +70,22 @@ void setInteger(const std::string& key, int value) {
 
 } // namespace
 
-MXInfo::Batch::Batch() {
+MXInfo::Batch::Batch(Flush flush) : m_flush(flush) {
     ++g_openBatches;
 }
 
 MXInfo::Batch::~Batch() {
     if (--g_openBatches == 0) {
-        settings()->flush();
+        if (m_flush == Flush::InBackground) {
+            settings()->flushInBackground();
+        } else {
+            settings()->flush();
+        }
     }
+}
+
+bool MXInfo::waitUntilStored() {
+    return settings()->waitForFlush();
 }
 
 #define MX_CHECK_SCENE(s) checkScene(s, __func__, __LINE__)

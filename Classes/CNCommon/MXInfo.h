@@ -13,11 +13,26 @@ public:
     /// or none (a finish: recording, best time, record mark, stars and the level it opens).
     class Batch {
     public:
-        Batch();
+        /// When the outermost batch's flush is made.
+        enum class Flush {
+            /// At its end: the values are durable when it ends.
+            Now,
+            /// Started at its end and finished on the store's own thread, so the moment it
+            /// ends does not wait for the disk; `waitUntilStored` waits for it.
+            InBackground,
+        };
+        explicit Batch(Flush flush = Flush::Now);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+
+    private:
+        Flush m_flush;
     };
+
+    /// Waits until a batch flushed in the background is on disk; false (with a log message)
+    /// when it could not be written, and then its values are flushed with the next flush.
+    static bool waitUntilStored();
 
     /// Whether the level is open (its "Lock" key is not set; a missing key reads as open).
     static bool isLevelUnlocked(int s, int l);

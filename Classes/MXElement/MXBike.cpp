@@ -276,8 +276,10 @@ void MXBike::update(float) {
     recordSample();
     if (m_finished) {
         // The recording saved here and what the race controller scores at the end of the run
-        // go to disk in one flush: a crash keeps all of the finish or none of it.
-        const MXInfo::Batch batch;
+        // go to disk in one flush: a crash keeps all of the finish or none of it. The disk is
+        // not waited for in the finish frame; the result pop-up waits for it, so what it shows
+        // is stored.
+        const MXInfo::Batch batch(MXInfo::Batch::Flush::InBackground);
         saveFinishedRun();
         endRun();
     } else if (m_crashed || m_fellOut) {

@@ -665,6 +665,8 @@ void MXLevelUILayer::videoOverCallback(float) {
 }
 
 void MXLevelUILayer::completeGameCallback(float) {
+    // The finish went to disk in the background: the result is shown once it is stored.
+    MXInfo::waitUntilStored();
     const engine::Size win = winSize();
     openPopUp(MXPopCompleteGame::create({win.width / 2, win.height / 2}, this));
 }

@@ -279,6 +279,60 @@ TEST_F(UserDefaultTest, LockedDatabaseIsWaitedForThenLeftAloneWhenItStaysLocked)
     }
 }
 
+TEST_F(UserDefaultTest, ABackgroundFlushIsDurableOnceWaitedFor) {
+    const auto onDisk = [this](const char* key) {
+        return UserDefault(m_path).getIntegerForKey(key, -1);
+    };
+    {
+        UserDefault store(m_path);
+        EXPECT_TRUE(store.waitForFlush()) << "none under way";
+        store.setIntegerForKey("stars", 1);
+        store.setIntegerForKey("time", 700);
+        ASSERT_TRUE(store.flushInBackground());
+        // Sets go on while it writes; they wait for the next flush.
+        store.setIntegerForKey("time", 650);
+        store.setIntegerForKey("lock", 0);
+        EXPECT_EQ(store.getIntegerForKey("time"), 650);
+        ASSERT_TRUE(store.waitForFlush());
+        EXPECT_EQ(onDisk("stars"), 1);
+        EXPECT_EQ(onDisk("time"), 700);
+        EXPECT_EQ(onDisk("lock"), -1);
+        // A plain flush waits for one under way, then writes the rest.
+        store.setIntegerForKey("stars", 2);
+        ASSERT_TRUE(store.flushInBackground());
+        store.setIntegerForKey("stars", 3);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(onDisk("stars"), 3);
+        EXPECT_EQ(onDisk("time"), 650);
+        EXPECT_EQ(onDisk("lock"), 0);
+        // Closing the store waits for one under way.
+        store.setIntegerForKey("stars", 4);
+        ASSERT_TRUE(store.flushInBackground());
+    }
+    EXPECT_EQ(onDisk("stars"), 4);
+}
+
+TEST_F(UserDefaultTest, AFailedBackgroundFlushLeavesItsChangesPending) {
+    UserDefault store(m_path, 100);
+    store.setIntegerForKey("stars", 3);
+    ASSERT_TRUE(store.flush());
+    LockHolder holder(m_path);
+    ASSERT_TRUE(holder.held());
+    store.setIntegerForKey("stars", 1);
+    store.setIntegerForKey("time", 700);
+    ASSERT_TRUE(store.flushInBackground());
+    store.setIntegerForKey("time", 650); // newer than the one being written
+    EXPECT_FALSE(store.waitForFlush());
+    ASSERT_EQ(m_platform.logLines().size(), 1u);
+    EXPECT_NE(m_platform.logLines()[0].find("failed"), std::string::npos);
+    holder.release();
+    EXPECT_EQ(UserDefault(m_path).getIntegerForKey("stars"), 3);
+    ASSERT_TRUE(store.flush());
+    UserDefault reopened(m_path);
+    EXPECT_EQ(reopened.getIntegerForKey("stars"), 1);
+    EXPECT_EQ(reopened.getIntegerForKey("time"), 650);
+}
+
 // The store under a crash: a child process sets and flushes rounds of values and reports each
 // round once its flush has returned; it is killed at a random moment. Each flush writes every
 // key in one transaction, so afterwards all keys must hold the same round, and that round is

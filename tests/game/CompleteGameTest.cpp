@@ -119,7 +119,10 @@ TEST_F(CompleteGameTest, AFinishIsStoredInOneTransaction) {
         frames(1);
     }
     ASSERT_TRUE(ride()->getBike()->isFinished());
-    // Recording, best time, record mark, stars, the next level and the ad count: one commit.
+    // The finish frame leaves the disk to the store's thread; the result pop-up, opened here
+    // at once, shows only what is stored. Recording, best time, record mark, stars, the next
+    // level and the ad count: one commit.
+    m_controller->completeGameCallback(0);
     EXPECT_EQ(committedWrites(), beforeLastFrame + 1);
     engine::UserDefault onDisk(settings()->getPath());
     EXPECT_FALSE(onDisk.getStringForKey("level009Video").empty());
