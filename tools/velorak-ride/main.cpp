@@ -392,11 +392,16 @@ std::vector<std::pair<int, int>> levelsOfSet(std::optional<int> onlyScene = std:
     return levels;
 }
 
-/// Rides a level set's jobs side by side. Each worker opens the stored settings for itself:
-/// a store connection must not be shared between processes.
+/// Rides a level set's jobs side by side. Each worker opens the stored settings for itself (a
+/// store connection must not be shared between processes), and each job ends once its finish
+/// is stored: a worker ends without closing the store.
 std::vector<std::string> rideSideBySide(int count, int jobs, const ForkedJobs::Job& job) {
     engine::UserDefault::purgeSharedUserDefault();
-    return ForkedJobs::run("velorak-ride", count, jobs, job);
+    return ForkedJobs::run("velorak-ride", count, jobs, [&job](int index) {
+        std::string output = job(index);
+        engine::UserDefault::sharedUserDefault()->waitForFlush();
+        return output;
+    });
 }
 
 /// One row of the fit table, as a job's output: whether it fits, changes per second, attempts
