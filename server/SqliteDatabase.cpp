@@ -23,8 +23,6 @@ std::shared_ptr<std::mutex> writeLockFor(const std::string& path) {
 // Statements kept prepared per connection; texts past this many (id lists of every length)
 // are prepared for one use.
 constexpr std::size_t kMaxCachedStatements = 256;
-// Bytes of the database file each connection maps for reading.
-constexpr long long kMmapBytes = 1LL << 30;
 
 // Puts a statement back however the function using it ends: reset for its next use when it is
 // cached, finalised when it is not.
@@ -64,8 +62,11 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool syncEveryCommit)
         }
         // Commits never sync by themselves: durable ones wait for a shared sync of the log.
         run("PRAGMA synchronous=NORMAL");
-        // Reads come straight from the mapped file instead of a system call per page.
-        run("PRAGMA mmap_size=" + std::to_string(kMmapBytes));
+        // No memory-mapped reads: after any commit every connection's next read transaction
+        // drops its whole mapping, and each munmap stops every core running a server thread to
+        // flush its TLB. Under a load that writes as well as reads that made the server 2.6
+        // times slower than reading pages with pread.
+        run("PRAGMA mmap_size=0");
         run("PRAGMA foreign_keys=ON");
         if (syncEveryCommit) {
             m_syncer = WalSyncer::forDatabase(path);
