@@ -4,127 +4,24 @@
 // minimised, and nothing is lost when it comes back.
 
 #include "AppLifecycle.h"
-#include "BKDataChartboost.h"
-#include "BKDataGame.h"
-#include "BKDataShare.h"
 #include "BKDialog.h"
-#include "BKNetWrapper.h"
-#include "Host.h"
-#include "MXApplication.h"
-#include "MXBike.h"
 #include "MXFirstLayer.h"
 #include "MXLevelUILayer.h"
-#include "RecordingHost.h"
-#include "SHCacheManager.h"
-#include "SHDialogQueue.h"
-#include "SHLanguages.h"
-#include "SHUserDefault.h"
 
-#include "../common/HttpTestSupport.h"
-#include "ReferenceServer.h"
+#include "GameRunTest.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/InputDriver.h"
-#include "engine/KeypadDispatcher.h"
-#include "engine/Platform.h"
 #include "engine/ProgressTimer.h"
-#include "engine/Scene.h"
-#include "engine/Sound.h"
-#include "engine/TouchDispatcher.h"
-#include "engine/UserDefault.h"
 
 #include <box2d/box2d.h>
-#include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
-class BackgroundTest : public ::testing::Test {
+class BackgroundTest : public GameRunTest {
 protected:
-    void SetUp() override {
-        engine::Platform::setCurrent(&m_platform);
-        m_platform.setWindowSizeInPixels({960, 640});
-        m_platform.setNow(
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                .count());
-        m_directory = m_platform.writableDirectory();
-        engine::Sound::setCurrent(&m_sound);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_savedRoot = files->getResourceRoot();
-        files->setResourceRoot(VELORAK_BINARY_DIR "/Resources/");
-        clean();
-        m_host.setText("getAppVersion", "1.0");
-        m_host.setText("getDeviceName", "Background");
-        m_host.setText("getDeviceID", "e2e-background");
-        Host::install(&m_host);
-    }
-
-    void TearDown() override {
-        m_app.reset();
-        clean();
-        httptest::runFrames(3);
-        BKNetWrapper::setBaseURL("");
-        if (m_server) {
-            m_server->stop();
-        }
-        Host::install(nullptr);
-        engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
-        engine::FileUtils::getInstance()->setResourceDirectory("");
-        engine::Sound::setCurrent(nullptr);
-        engine::Platform::setCurrent(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
-    }
-
-    static void clean() {
-        engine::Director::getInstance()->reset();
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        engine::InputDriver::getInstance()->clear();
-        engine::TouchDispatcher::getInstance()->removeAllDelegates();
-        engine::KeypadDispatcher::getInstance()->removeAllDelegates();
-        SHSupports::SHUserDefault::purgeSharedUserDefault();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataShare::purgeShareData();
-        BKDataGame::purgeShareGame();
-        BKDataChartboost::purgeShareChartboost();
-        SHLanguages::purgeCurLanguages();
-    }
-
-    /// Launches the game (its first screen, or `race`) as the host does and runs its first frame.
-    void launch(std::optional<MXLaunchRace> race = std::nullopt) {
-        engine::Director::getInstance()->addFrameStartHandler(
-            [] { engine::InputDriver::getInstance()->dispatchPending(kFrame); });
-        m_app = race ? std::make_unique<MXApplication>(*race) : std::make_unique<MXApplication>();
-        ASSERT_TRUE(m_app->run());
-        frames(1);
-    }
-
-    bool startServer(std::vector<std::string> options = {}) {
-        m_server = std::make_unique<ReferenceServer>(m_directory + "server.db", std::move(options));
-        if (!m_server->start()) {
-            return false;
-        }
-        BKNetWrapper::setBaseURL(m_server->url());
-        return true;
-    }
-
-    static void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine::Director::getInstance()->mainLoop(kFrame);
-        }
-    }
-
     void window(SDL_WindowEventID what) {
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
@@ -182,13 +79,6 @@ protected:
         return nullptr;
     }
 
-    engine::NullPlatform m_platform;
-    engine::NullSound m_sound;
-    RecordingHost m_host;
-    std::string m_directory;
-    std::string m_savedRoot;
-    std::unique_ptr<ReferenceServer> m_server;
-    std::unique_ptr<MXApplication> m_app;
     AppLifecycle m_lifecycle;
 };
 

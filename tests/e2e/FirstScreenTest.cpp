@@ -2,101 +2,21 @@
 // login, then the lobby opens — also when there is no server at all — unless the server names a
 // newer version of the game, optional or forced.
 
-#include "BKDataChartboost.h"
-#include "BKDataGame.h"
-#include "BKDataShare.h"
 #include "BKDialog.h"
-#include "BKNetWrapper.h"
-#include "DDApplication.h"
-#include "Host.h"
 #include "MXFirstLayer.h"
-#include "RecordingHost.h"
-#include "SHCacheManager.h"
-#include "SHDialogQueue.h"
-#include "SHLanguages.h"
-#include "SHUserDefault.h"
 
-#include "../common/HttpTestSupport.h"
-#include "ReferenceServer.h"
+#include "GameRunTest.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/MenuItem.h"
-#include "engine/Platform.h"
 #include "engine/ProgressTimer.h"
-#include "engine/Scene.h"
-#include "engine/Sound.h"
-#include "engine/UserDefault.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-class FirstScreenTest : public ::testing::Test {
+class FirstScreenTest : public GameRunTest {
 protected:
-    void SetUp() override {
-        engine::Platform::setCurrent(&m_platform);
-        m_platform.setNow(
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                .count());
-        m_directory = m_platform.writableDirectory();
-        engine::Sound::setCurrent(&m_sound);
-        // The game's own pictures: the dialogs are built from them.
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_savedRoot = files->getResourceRoot();
-        files->setResourceRoot(VELORAK_BINARY_DIR "/Resources/");
-        resetSingletons();
-        SHSupports::SHCacheManager::shareManager()->setCachePath(m_directory);
-        m_host.setText("getAppVersion", "1.0");
-        m_host.setText("getDeviceName", "First Screen");
-        m_host.setText("getDeviceID", "e2e-first-screen");
-        Host::install(&m_host);
-        engine::Director::getInstance()->reset();
-    }
-
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        httptest::runFrames(3);
-        BKNetWrapper::setBaseURL("");
-        if (m_server) {
-            m_server->stop();
-        }
-        Host::install(nullptr);
-        resetSingletons();
-        engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
-        engine::FileUtils::getInstance()->setResourceDirectory("");
-        engine::Sound::setCurrent(nullptr);
-        engine::Platform::setCurrent(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
-    }
-
-    static void resetSingletons() {
-        SHSupports::SHUserDefault::purgeSharedUserDefault();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataShare::purgeShareData();
-        BKDataGame::purgeShareGame();
-        BKDataChartboost::purgeShareChartboost();
-        SHLanguages::purgeCurLanguages();
-    }
-
-    /// Starts a reference server with more options; false when it did not come up.
-    bool startServer(std::vector<std::string> options = {}) {
-        m_server = std::make_unique<ReferenceServer>(m_directory + "server.db", std::move(options));
-        if (!m_server->start()) {
-            return false;
-        }
-        BKNetWrapper::setBaseURL(m_server->url());
-        return true;
-    }
-
     /// Runs the first screen; the first screen layer.
     MXFirstLayer* openFirstScreen() {
         engine::Scene* scene = MXFirstLayer::scene();
@@ -140,12 +60,6 @@ protected:
         return nullptr;
     }
 
-    engine::NullPlatform m_platform;
-    engine::NullSound m_sound;
-    std::string m_directory;
-    std::string m_savedRoot;
-    RecordingHost m_host;
-    std::unique_ptr<ReferenceServer> m_server;
     MXFirstLayer* m_first = nullptr;
 };
 
