@@ -1,8 +1,12 @@
 // A new player's whole way through the game against the reference server on loopback, headless,
 // through the test input driver: the first screen and its login, the lobby, stage 1, level 1-1's
 // leaderboard, the garage, the race ridden with the level's proof run to three stars, the
-// result, the score on the server and on the leaderboard, and back to the lobby.
+// result, the score on the server and on the leaderboard, and back to the lobby; the same
+// offline; and a player with two friends on the desktop network: stage 2, level 2-5's
+// leaderboard with the friends' times, the race to three stars, the time on a friend's
+// leaderboard, and the next level's pre-race dialog.
 
+#include "BKInterfaceRank.h"
 #include "MXInfo.h"
 #include "MXLevelUILayer.h"
 #include "MXLevelView.h"
@@ -14,47 +18,84 @@
 #include "MXStageLayer.h"
 
 #include "GameRunTest.h"
+#include "SocialMember.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
+/// Hears one page of a level's friend ranking.
+class RankingReader : public BKInterfaceRankDelegate {
+public:
+    void getRankingDidFinished(const BKDataRcvLevelRanking& record, BKNetInterface*) override {
+        answer = record;
+        answered = true;
+    }
+    BKDataRcvLevelRanking answer;
+    bool answered = false;
+};
+
+/// A race time as the leaderboard shows it.
+std::string shownTime(int raceFrames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f sec",
+                  static_cast<int>(raceFrames * (1.0 / 60) * 100 + 0.5) / 100.0);
+    return text;
+}
+
 class FullGameTest : public GameRunTest {
 protected:
-    /// From the lobby, by touch: stage 1, level 1-1's leaderboard, the garage, the race ridden
-    /// with its proof run to the result; the race's frames (0 when a step failed).
-    int rideLevelOneOne() {
-        EXPECT_NE(tapUntil<MXLevelView>(button(onStage<MXStageLayer>(), "lobby/stagebar2.png", 0)),
-                  nullptr)
-            << "stage 1's level list";
-        auto* before = tapUntil<MXRankDlg>(button(onStage<MXLevelView>(), "lobby/levelbar.png", 0));
-        EXPECT_NE(before, nullptr) << "level 1-1's leaderboard";
-        auto* garage = tapUntil<MXShopLayer>(button(before, "shop/start_1.png"));
+    /// From the lobby, by touch: the scene's level list, then the level's pre-race leaderboard.
+    static MXRankDlg* openLeaderboard(int scene, int level) {
+        EXPECT_NE(
+            tapUntil<MXLevelView>(button(onStage<MXStageLayer>(), "lobby/stagebar2.png", scene)),
+            nullptr)
+            << "the level list of scene " << scene;
+        auto* board =
+            tapUntil<MXRankDlg>(button(onStage<MXLevelView>(), "lobby/levelbar.png", level));
+        EXPECT_NE(board, nullptr) << "the leaderboard of level " << level;
+        return board;
+    }
+
+    /// From a level's pre-race leaderboard, by touch: the garage, the race ridden with the
+    /// level's proof run to three stars, the result; the race's frames (0 when a step failed).
+    static int raceToResult(MXRankDlg* board, int scene, int level) {
+        auto* garage = tapUntil<MXShopLayer>(button(board, "shop/start_1.png"));
         EXPECT_NE(garage, nullptr) << "the garage";
         auto* race = tapUntil<MXLevelUILayer>(button(garage, "shop/start_1.png"));
         EXPECT_NE(race, nullptr) << "the race";
         if (race == nullptr) {
             return 0;
         }
-        EXPECT_EQ(race->getLevelIndex(), 0);
-        engine::InputDriver::getInstance()->tap({240, 160}, 7); // the controls hint away
-        frames(10);
-
+        EXPECT_EQ(race->getSceneIndex(), scene);
+        EXPECT_EQ(race->getLevelIndex(), level);
+        if (race->getOperateHint() != nullptr) {
+            engine::InputDriver::getInstance()->tap({240, 160}, 7); // the controls hint away
+            frames(10);
+        }
         MXLevelLayer* ride = race->getLevelLayer();
-        const bool finished =
-            rideProofRun(ride, VELORAK_SOURCE_DIR "/assets/levels/solutions/level000.input");
+        char script[96];
+        std::snprintf(script, sizeof script, "level%d%02d.input", scene, level);
+        const bool finished = rideProofRun(ride, VELORAK_SOURCE_DIR "/assets/levels/solutions/" +
+                                                     std::string(script));
         EXPECT_TRUE(finished);
         if (!finished) {
             return 0;
         }
-        EXPECT_EQ(MXInfo::getStarNumOfLevel(0, 0), 3);
+        EXPECT_EQ(MXInfo::getStarNumOfLevel(scene, level), 3);
         const int raceFrames = ride->getFrameCount();
         EXPECT_TRUE(
             httptest::runFramesUntil([] { return onStage<MXPopCompleteGame>() != nullptr; }, 10.0))
             << "the result";
         frames(30); // grown in
         return onStage<MXPopCompleteGame>() != nullptr ? raceFrames : 0;
+    }
+
+    /// From the lobby: level 1-1 ridden to its result.
+    static int rideLevelOneOne() {
+        MXRankDlg* board = openLeaderboard(0, 0);
+        return board != nullptr ? raceToResult(board, 0, 0) : 0;
     }
 };
 
@@ -67,9 +108,7 @@ TEST_F(FullGameTest, FromTheFirstScreenToThreeStarsOnTheLeaderboardAndBack) {
 
     const int raceFrames = rideLevelOneOne();
     ASSERT_GT(raceFrames, 0);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "%.2f sec",
-                  static_cast<int>(raceFrames * (1.0 / 60) * 100 + 0.5) / 100.0);
+    const std::string expected = shownTime(raceFrames);
     ASSERT_TRUE(httptest::runFramesUntil([] { return BKDataShare::getUploadedScore(0, 0) > 0; }))
         << "the time goes to the server";
 
@@ -104,6 +143,85 @@ TEST_F(FullGameTest, OfflineTheGamePlaysAndKeepsItsProgressLocally) {
     EXPECT_EQ(MXInfo::getBestTimeOfLevel(0, 0), raceFrames) << "kept on the device";
     ASSERT_TRUE(tap(button(onStage<MXPopCompleteGame>(), "iui/dat_1.png")));
     ASSERT_TRUE(httptest::runFramesUntil([] { return onStage<MXLobbyLayer>() != nullptr; }));
+}
+
+TEST_F(FullGameTest, StageTwoAgainstTwoFriendsAndOnToTheNextLevel) {
+    ASSERT_TRUE(startServer()) << "velorak-server did not start";
+    // The player and two friends on the desktop network; the friends have times on level 2-5
+    // (scene 1, level 8), one faster than the level's proof run and one slower.
+    SocialMember me(m_host.getDeviceID(), "Me", &m_platform);
+    SocialMember ann("desktop-ann", "Ann");
+    SocialMember bob("desktop-bob", "Bob");
+    for (SocialMember* member : {&me, &ann, &bob}) {
+        member->logIn(m_host);
+    }
+    for (SocialMember* member : {&ann, &bob}) {
+        me.addFriend(m_host, *member);
+        member->addFriend(m_host, me);
+    }
+    const std::vector<std::pair<SocialMember*, float>> times = {{&ann, 12.0f}, {&bob, 40.25f}};
+    for (const auto& [member, seconds] : times) {
+        member->play(m_host);
+        member->bind({&me});
+        BKDataShare::shareData()->uploadScore(1, 8, seconds);
+        ASSERT_TRUE(
+            httptest::runFramesUntil([] { return BKDataShare::getUploadedScore(1, 8) > 0; }));
+    }
+    // The player has come as far as 2-5 and connected the game to the network.
+    me.play(m_host);
+    me.bind({&ann, &bob});
+    MXInfo::unlockScene(1);
+    for (int level = 2; level <= 8; level += 2) {
+        MXInfo::unlockLevel(1, level);
+    }
+    clean();
+    engine::Platform::setCurrent(&m_platform);
+
+    launch();
+    ASSERT_TRUE(httptest::runFramesUntil([] { return onStage<MXLobbyLayer>() != nullptr; }));
+    frames(60);
+    MXRankDlg* board = openLeaderboard(1, 8);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(
+        httptest::runFramesUntil([&] { return board->getRankLayer()->getRanking().status == 1; }));
+    frames(2);
+    // The player's row first (third, without a time yet), then the friends in order.
+    const std::vector<std::vector<std::string>> shown = {
+        {"3", "Me", "---"}, {"1", "Ann", "12.00 sec"}, {"2", "Bob", "40.25 sec"}};
+    for (unsigned row = 0; row < shown.size(); ++row) {
+        const MXRankLayer::RowTexts texts = board->getRankLayer()->rowTexts(row);
+        EXPECT_EQ((std::vector<std::string>{texts.rank, texts.name, texts.time}), shown[row]);
+    }
+
+    const int raceFrames = raceToResult(board, 1, 8);
+    ASSERT_GT(raceFrames, 0);
+    ASSERT_TRUE(httptest::runFramesUntil([] { return BKDataShare::getUploadedScore(1, 8) > 0; }))
+        << "the time goes to the server";
+
+    // Next: level 2-6 (scene 1, level 10) opens its pre-race leaderboard.
+    auto* next = tapUntil<MXRankDlg>(button(onStage<MXPopCompleteGame>(), "iui/next_1.png"));
+    ASSERT_NE(next, nullptr) << "the next level's leaderboard";
+    EXPECT_EQ(next->getLevelIndex(), 10);
+
+    // Ann's leaderboard of 2-5 (asked of the server afresh) holds the player's new time after
+    // hers.
+    m_app.reset();
+    clean();
+    ann.play(m_host);
+    RankingReader reader;
+    engine::RefPtr<BKInterfaceRank> rank(BKInterfaceRank::create());
+    rank->setDelegate(&reader);
+    BKDataSendRanking send;
+    send.fillData();
+    send.lv = 2009;
+    rank->getRanking(send);
+    ASSERT_TRUE(httptest::runFramesUntil([&] { return reader.answered; }));
+    rank->setDelegate(nullptr);
+    ASSERT_EQ(reader.answer.ranks.size(), 2u);
+    const BKDataRankWithin100& mine = reader.answer.ranks[1];
+    EXPECT_EQ(mine.gameInfo.nick, "Me");
+    EXPECT_EQ(shownTime(static_cast<int>(mine.time * 60 + 0.5f)), shownTime(raceFrames));
+    EXPECT_EQ(reader.answer.ranks[0].gameInfo.nick, "Ann");
 }
 
 } // namespace

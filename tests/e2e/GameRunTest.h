@@ -50,10 +50,31 @@
 /// of its own, the build's resources, a 960 × 640 window (twice the design size), a recording
 /// host with a device of the suite's name, and no game state from an earlier test.
 class GameRunTest : public ::testing::Test {
-protected:
+public:
     /// One frame of the game, s.
     static constexpr float kFrame = 1.0f / 60;
 
+    /// Forgets the stage, the dialogs, queued input and every game singleton.
+    static void clean() {
+        engine::Director::getInstance()->reset();
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        engine::InputDriver::getInstance()->clear();
+        engine::TouchDispatcher::getInstance()->removeAllDelegates();
+        engine::KeypadDispatcher::getInstance()->removeAllDelegates();
+        resetSingletons();
+    }
+
+    /// Forgets the stored settings, the account, the game record and the texts.
+    static void resetSingletons() {
+        SHSupports::SHUserDefault::purgeSharedUserDefault();
+        engine::UserDefault::purgeSharedUserDefault();
+        BKDataShare::purgeShareData();
+        BKDataGame::purgeShareGame();
+        BKDataChartboost::purgeShareChartboost();
+        SHLanguages::purgeCurLanguages();
+    }
+
+protected:
     void SetUp() override {
         engine::Platform::setCurrent(&m_platform);
         m_platform.setWindowSizeInPixels({960, 640});
@@ -76,6 +97,7 @@ protected:
     }
 
     void TearDown() override {
+        engine::Platform::setCurrent(&m_platform); // a test may have switched players
         m_app.reset();
         clean();
         httptest::runFrames(3);
@@ -90,26 +112,6 @@ protected:
         engine::Platform::setCurrent(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(m_directory, ignored);
-    }
-
-    /// Forgets the stage, the dialogs, queued input and every game singleton.
-    static void clean() {
-        engine::Director::getInstance()->reset();
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        engine::InputDriver::getInstance()->clear();
-        engine::TouchDispatcher::getInstance()->removeAllDelegates();
-        engine::KeypadDispatcher::getInstance()->removeAllDelegates();
-        resetSingletons();
-    }
-
-    /// Forgets the stored settings, the account, the game record and the texts.
-    static void resetSingletons() {
-        SHSupports::SHUserDefault::purgeSharedUserDefault();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataShare::purgeShareData();
-        BKDataGame::purgeShareGame();
-        BKDataChartboost::purgeShareChartboost();
-        SHLanguages::purgeCurLanguages();
     }
 
     /// Launches the game (its first screen, or `race`) as the host does and runs its first frame.
