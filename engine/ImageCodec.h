@@ -20,6 +20,10 @@ public:
     /// Writes a premultiplied RGBA picture as a PNG file (straight alpha); false on failure.
     [[nodiscard]] virtual bool savePng(const Image& image, const std::string& fullPath) = 0;
 
+    /// Frees what the codec's library keeps for the calling thread; called by a decoding
+    /// thread as it ends.
+    virtual void threadEnds() {}
+
     /// The installed codec, or the engine's own.
     static ImageCodec& current();
     /// Installs a codec (nullptr: the engine's own again); the caller keeps ownership.

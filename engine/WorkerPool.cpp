@@ -11,7 +11,8 @@ constexpr unsigned kMaxDecodingThreads = 4;
 
 } // namespace
 
-WorkerPool::WorkerPool(unsigned threads) : m_maxThreads(std::max(threads, 1u)) {}
+WorkerPool::WorkerPool(unsigned threads, std::function<void()> threadEnds)
+    : m_maxThreads(std::max(threads, 1u)), m_threadEnds(std::move(threadEnds)) {}
 
 WorkerPool::~WorkerPool() {
     stop();
@@ -59,6 +60,10 @@ void WorkerPool::work() {
         m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
         --m_idle;
         if (m_stopping) {
+            lock.unlock();
+            if (m_threadEnds) {
+                m_threadEnds();
+            }
             return;
         }
         std::function<void()> job = std::move(m_jobs.front());

@@ -14,8 +14,9 @@ namespace engine {
 /// with the first job, so a pool that is never used costs nothing.
 class WorkerPool {
 public:
-    /// A pool of at most `threads` threads (at least one).
-    explicit WorkerPool(unsigned threads);
+    /// A pool of at most `threads` threads (at least one); each runs `threadEnds` (when given)
+    /// as it ends, to free what libraries keep for it.
+    explicit WorkerPool(unsigned threads, std::function<void()> threadEnds = {});
     /// Drops the jobs nobody has begun and waits for the running ones.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -34,6 +35,7 @@ private:
     void work();
 
     const unsigned m_maxThreads;
+    const std::function<void()> m_threadEnds;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;

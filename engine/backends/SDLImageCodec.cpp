@@ -1,5 +1,7 @@
 #include "engine/backends/SDLImageCodec.h"
 
+#include "engine/backends/SDLThreadState.h"
+
 #include "engine/ImageHeader.h"
 #include "engine/Platform.h"
 #include "engine/Texture2D.h"
@@ -99,6 +101,10 @@ bool SDLImageCodec::savePng(const Image& image, const std::string& fullPath) {
         return false;
     }
     return IMG_SavePNG(surface.get(), fullPath.c_str()) == 0;
+}
+
+void SDLImageCodec::threadEnds() {
+    releaseSDLThreadState();
 }
 
 ImageCodec& ImageCodec::builtIn() {

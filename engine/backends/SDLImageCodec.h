@@ -13,6 +13,8 @@ public:
     SDLImageCodec();
     Image decode(const std::uint8_t* data, std::size_t size) override;
     [[nodiscard]] bool savePng(const Image& image, const std::string& fullPath) override;
+    /// Frees SDL's state of the calling thread (a decode that failed left its error text).
+    void threadEnds() override;
 };
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/backends/SDLSound.h"
 
+#include "engine/backends/SDLThreadState.h"
+
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
 
@@ -33,7 +35,8 @@ int mixerVolume(float volume) {
 
 } // namespace
 
-SDLSound::SDLSound() {
+// One thread decodes the preloaded effects, in the order they were asked for.
+SDLSound::SDLSound() : m_preloader(1, [] { releaseSDLThreadState(); }) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::log("sound: no audio (%s); playing silently", SDL_GetError());
         return;

@@ -86,7 +86,7 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> m_chunks; ///< full path → decoded effect
     /// full path → effect being decoded ahead
     std::unordered_map<std::string, std::shared_ptr<AheadTask<LoadedChunk>>> m_preloading;
-    WorkerPool m_preloader{1};
+    WorkerPool m_preloader;
     std::vector<unsigned> m_channelIds;             ///< id last started on each channel
     std::unordered_map<unsigned, int> m_idChannels; ///< id → channel it was started on
 

@@ -130,8 +130,9 @@ TEST(AheadTaskTest, StoppingAPoolWaitsForRunningJobsAndDropsTheQueuedOnes) {
     EXPECT_EQ(queuedRan, 0);
 }
 
-TEST(AheadTaskTest, APoolGrowsToItsLimitWhenEveryThreadIsBusy) {
-    WorkerPool pool(3);
+TEST(AheadTaskTest, APoolGrowsToItsLimitWhenEveryThreadIsBusyAndEachThreadSaysItEnds) {
+    std::atomic<int> ended{0};
+    WorkerPool pool(3, [&] { ++ended; });
     Gate gate;
     std::atomic<int> running{0};
     for (int i = 0; i < 5; ++i) {
@@ -145,6 +146,9 @@ TEST(AheadTaskTest, APoolGrowsToItsLimitWhenEveryThreadIsBusy) {
     EXPECT_EQ(running, 3); // never more threads than asked for
     gate.open();
     waitUntil([&] { return running == 5; });
+    EXPECT_EQ(ended, 0);
+    pool.stop();
+    EXPECT_EQ(ended, 3);
     EXPECT_GE(WorkerPool::decodingThreads(), 1u);
 }
 
