@@ -1,6 +1,7 @@
 #include "engine/TextureCache.h"
 
 #include "engine/FileUtils.h"
+#include "engine/ImageCodec.h"
 #include "engine/ImageHeader.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
@@ -16,29 +17,37 @@ namespace engine {
 namespace {
 
 // Where a picture file states its size: a PNG's is in its first 24 bytes, a JPEG's after its
-// metadata segments, which in the game's files end well before this.
+// metadata segments, which in the game's files end well before the second figure.
+constexpr std::size_t kFirstHeaderReadBytes = 512;
 constexpr std::size_t kHeaderReadBytes = 64 * 1024;
 
-// The size a picture file's header states, read without decoding.
+// The size a picture file's header states, read without decoding. Screens size dozens of
+// pictures as they are built, so a PNG costs one small read.
 std::optional<ImageSize> headerSize(const std::string& fullPath) {
     std::ifstream file(fullPath, std::ios::binary);
-    std::vector<std::uint8_t> bytes(kHeaderReadBytes);
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(file.gcount()));
-    std::optional<ImageSize> size = readImageSize(bytes.data(), bytes.size());
-    if (!size && bytes.size() == kHeaderReadBytes) {
-        // A JPEG with long metadata: read on to its frame header.
-        std::vector<std::uint8_t> rest{std::istreambuf_iterator<char>(file),
-                                       std::istreambuf_iterator<char>()};
-        bytes.insert(bytes.end(), rest.begin(), rest.end());
+    std::vector<std::uint8_t> bytes;
+    std::optional<ImageSize> size;
+    for (const std::size_t limit : {kFirstHeaderReadBytes, kHeaderReadBytes}) {
+        const std::size_t had = bytes.size();
+        bytes.resize(limit);
+        file.read(reinterpret_cast<char*>(bytes.data() + had), std::streamsize(limit - had));
+        bytes.resize(had + std::size_t(file.gcount()));
         size = readImageSize(bytes.data(), bytes.size());
+        if (size || bytes.size() < limit) {
+            return size; // found, or the whole file has been read
+        }
     }
-    return size;
+    // A JPEG with long metadata: read on to its frame header.
+    std::vector<std::uint8_t> rest{std::istreambuf_iterator<char>(file),
+                                   std::istreambuf_iterator<char>()};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return readImageSize(bytes.data(), bytes.size());
 }
 
 // The threads that decode pictures ahead of their first drawing; stopped at exit.
 WorkerPool& decodingPool() {
-    static WorkerPool pool(WorkerPool::decodingThreads());
+    static WorkerPool pool(WorkerPool::decodingThreads(),
+                           [] { ImageCodec::current().threadEnds(); });
     return pool;
 }
 

@@ -130,6 +130,18 @@ TEST_F(TextureCacheTest, PicturesAreSizedFromTheirHeaderAndDecodedAheadOnlyWhenD
     }
     std::ofstream(root / "scene/cut.png", std::ios::binary) << bytes.substr(0, 40);
     const std::string cut = (root / "scene/cut.png").string();
+    // A JPEG whose frame header comes after 80 KB of metadata (two APP1 segments).
+    std::string jpegBytes;
+    {
+        std::ifstream in(jpeg, std::ios::binary);
+        jpegBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    constexpr std::size_t kSegmentBytes = 40000;
+    const std::string segment = std::string("\xFF\xE1") + char((kSegmentBytes + 2) >> 8) +
+                                char((kSegmentBytes + 2) & 0xFF) + std::string(kSegmentBytes, 'x');
+    const std::string longJpeg = (root / "scene/long.jpg").string();
+    std::ofstream(longJpeg, std::ios::binary)
+        << jpegBytes.substr(0, 2) + segment + segment + jpegBytes.substr(2);
 
     PixelRenderer pixels;
     struct Case {
@@ -144,6 +156,7 @@ TEST_F(TextureCacheTest, PicturesAreSizedFromTheirHeaderAndDecodedAheadOnlyWhenD
         {"jpeg, nothing drawn", jpeg.string(), nullptr, 5, 3, true},
         {"png, drawn: decoded ahead", png, &pixels, 3, 2, true},
         {"jpeg, drawn: decoded ahead", jpeg.string(), &pixels, 5, 3, true},
+        {"jpeg after long metadata, drawn", longJpeg, &pixels, 5, 3, true},
         {"cut png, nothing drawn: sized, empty when asked", cut, nullptr, 3, 2, false},
         {"cut png, drawn: sized, empty when drawn", cut, &pixels, 3, 2, false},
     };
