@@ -16,6 +16,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Sound.h"
+#include "engine/UserDefault.h"
 #include "engine/backends/GLContext.h"
 #include "engine/backends/GLES2Renderer.h"
 #include "engine/backends/SDLSound.h"
@@ -140,6 +141,14 @@ bool DesktopApp::setUp() {
     }
     m_sdlStarted = true;
 
+    // The stored settings open (on a first launch: are made) while the window and its GL
+    // context are made, the longest step of the start; the game reads them first thing. The
+    // host's sample scene has no use for them.
+    std::jthread settingsOpener;
+    if (m_options.show != DesktopOptions::Show::Sample) {
+        settingsOpener = std::jthread([] { engine::UserDefault::sharedUserDefault(); });
+    }
+
     engine::GLContext::Options window;
     window.title = "Velorak";
     window.width = m_options.width;
@@ -180,14 +189,12 @@ bool DesktopApp::setUp() {
         *drawTarget, [overlay = m_overlay.get()](engine::Renderer& r) { overlay->draw(r); });
     engine::Renderer::setCurrent(m_overlayRenderer.get());
 
-    // A screenshot has no use for a sound device (and CI machines have none).
+    // A screenshot has no use for a sound device (and CI machines have none). Game
+    // controllers are looked for once the first frame is on the screen (startControllers).
     if (m_headless) {
         m_sound = std::make_unique<engine::NullSound>();
     } else {
         m_sound = std::make_unique<engine::SDLSound>();
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-            engine::log("game controllers are not available: %s", SDL_GetError());
-        }
     }
     engine::Sound::setCurrent(m_sound.get());
 
@@ -225,9 +232,23 @@ bool DesktopApp::setUp() {
             }
         },
         [this](int, int) { m_overlayRenderer->invalidateDeviceObjects(); });
+    if (settingsOpener.joinable()) {
+        settingsOpener.join();
+    }
     const engine::Size surface = m_context->drawableSizeInPixels();
     DDNative::nativeSurfaceCreated(int(surface.width), int(surface.height));
     return true;
+}
+
+void DesktopApp::startControllers() {
+    if (m_controllersStarted || m_headless) {
+        return;
+    }
+    m_controllersStarted = true;
+    // Connected controllers are announced as added devices from here on.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        engine::log("game controllers are not available: %s", SDL_GetError());
+    }
 }
 
 void DesktopApp::tearDown() {
@@ -446,6 +467,8 @@ int DesktopApp::run() {
         if (!m_frameFilter || m_frameFilter->lastFrameChanged()) {
             m_renderer->present();
         }
+        // Looking for controllers asks the system's device manager: not before the first frame.
+        startControllers();
         if (lastFrame || director->isEnded()) {
             break;
         }

@@ -59,6 +59,8 @@ private:
     void updateGeometry();
     void toggleFullscreen();
     void openController(int deviceIndex);
+    /// Starts looking for game controllers (once, in a window, after the first frame).
+    void startControllers();
     /// Draws the current scene again without stepping it (the window was uncovered while the
     /// game is in the background).
     void redrawStill();
@@ -71,6 +73,7 @@ private:
     bool m_failed = false;
     bool m_wasModal = false;
     bool m_sdlStarted = false;
+    bool m_controllersStarted = false;
     int m_frameStartHandler = 0;
 
     std::unique_ptr<DesktopPlatform> m_platform;
