@@ -10,9 +10,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -191,6 +193,23 @@ TEST(ForkedJobsTest, OutputsAndErrorsComeBackInJobOrder) {
             EXPECT_EQ(elsewhere, workers > 1 && count > 1 ? count : 0);
         }
     }
+}
+
+TEST(ForkedJobsTest, WithAnotherThreadRunningTheJobsRunHere) {
+    std::promise<void> stop;
+    std::thread other([done = stop.get_future()] { done.wait(); });
+    testing::internal::CaptureStderr();
+    const std::vector<std::string> outputs =
+        ForkedJobs::run("tool", 3, 3, [](int index) { return slowFirst(index, 3); });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    stop.set_value();
+    other.join();
+    ASSERT_EQ(outputs.size(), 3u);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        EXPECT_EQ(outputs[i], "job " + std::to_string(i) + " in " + std::to_string(::getpid()));
+    }
+    EXPECT_EQ(errors, "tool: 2 threads are running, so the jobs run here one after another\n"
+                      "e0\ne1\ne2\n");
 }
 
 TEST(ForkedJobsTest, AJobWhoseWorkerDiedRunsAgainHere) {

@@ -159,9 +159,16 @@ std::vector<std::string> ForkedJobs::run(const std::string& tool, int count, int
     std::vector<std::string> outputs(static_cast<std::size_t>(count));
     workers = std::clamp(std::min(workers, count), 1, kMaxWorkers);
     void* shared = MAP_FAILED;
-    if (workers > 1 && threadCount() == 1) {
-        shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (workers > 1) {
+        const int threads = threadCount();
+        if (threads == 1) {
+            shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        } else {
+            std::fprintf(stderr,
+                         "%s: %d threads are running, so the jobs run here one after another\n",
+                         tool.c_str(), threads);
+        }
     }
     if (shared == MAP_FAILED) {
         for (int index = 0; index < count; ++index) {

@@ -24,9 +24,9 @@ public:
 
     /// Runs `job(0)` … `job(count - 1)` on up to `workers` worker processes and returns the
     /// outputs by index; each job's standard error is written to this process's standard error
-    /// in job order. With one worker, one job, or other threads running in this process
-    /// (forking would copy their locks, not them) the jobs run here, one after another. `tool`
-    /// starts the messages.
+    /// in job order. With one worker or one job the jobs run here, one after another; so they
+    /// do, after a message, when other threads run in this process (forking would copy their
+    /// locks, not them). `tool` starts the messages.
     static std::vector<std::string> run(const std::string& tool, int count, int workers,
                                         const Job& job);
 };
