@@ -161,7 +161,7 @@ struct UserDefault::Impl {
         // the program, whole or not at all.
         code = exec(durability == Durability::Synced
                         ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                        : "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
+                        : "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;");
         if (code != SQLITE_OK) {
             return code;
         }
