@@ -21,6 +21,7 @@ void InputDriver::queueTouch(TouchPhase phase, int id, Vec2 pixelLocation) {
     entry.pixelLocation = pixelLocation;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(entry);
+    m_queued.store(true, std::memory_order_release);
 }
 
 void InputDriver::touchBeganInPixels(int id, Vec2 pixelLocation) {
@@ -45,6 +46,7 @@ void InputDriver::keyPressed(KeypadKey key) {
     entry.key = key;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(entry);
+    m_queued.store(true, std::memory_order_release);
 }
 
 void InputDriver::accelerated(const Acceleration& acceleration) {
@@ -53,6 +55,7 @@ void InputDriver::accelerated(const Acceleration& acceleration) {
     entry.acceleration = acceleration;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(entry);
+    m_queued.store(true, std::memory_order_release);
 }
 
 void InputDriver::touchDown(int id, Vec2 designPoint) {
@@ -99,6 +102,7 @@ void InputDriver::clear() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.clear();
+        m_queued.store(false, std::memory_order_relaxed);
     }
     m_activeTouches.clear();
     m_ignoredTouches.clear();
@@ -183,9 +187,12 @@ void InputDriver::dispatchPending(double elapsedSeconds) {
     // a delivery finds no spare buffer and makes do with a new one.
     std::vector<Entry> queue;
     queue.swap(m_spare);
-    {
+    // Most frames bring nothing: those skip the lock. An event queued just after this look is
+    // delivered next frame, as one queued just after taking the lock would be.
+    if (m_queued.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(m_mutex);
         queue.swap(m_queue);
+        m_queued.store(false, std::memory_order_relaxed);
     }
     std::size_t i = 0;
     while (i < queue.size()) {

@@ -5,6 +5,7 @@
 #include "engine/KeypadDispatcher.h"
 #include "engine/Touch.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -88,6 +89,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_queue;
+    /// Whether m_queue may hold events (set with them, under the lock).
+    std::atomic<bool> m_queued{false};
     // Room for the next frame's delivery (the last one's buffer, emptied).
     std::vector<Entry> m_spare;
     std::map<int, RefPtr<Touch>> m_activeTouches;
