@@ -169,9 +169,8 @@ bool MXTerrain::initWithLines(b2World* world, const std::vector<CNLineTag>& line
     for (Layer* layer : {&m_rail, &m_ground, &m_road}) {
         const std::size_t quads = layer->quads.size();
         layer->strip.resize(quads == 0 ? 0 : quads * 6 - 2);
-        layer->shown.reserve(quads);
     }
-    m_visible.reserve(std::max({m_rail.quads.size(), m_ground.quads.size(), m_road.quads.size()}));
+    m_found.resize(std::max({m_rail.quads.size(), m_ground.quads.size(), m_road.quads.size()}));
     return true;
 }
 
@@ -248,72 +247,84 @@ engine::Rect MXTerrain::visibleRect(const engine::AffineTransform& transform) co
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
+engine::Rect MXTerrain::stripArea(const engine::Rect& view) {
+    const float dx = view.size.width * kStripMargin;
+    const float dy = view.size.height * kStripMargin;
+    return {view.getMinX() - dx, view.getMinY() - dy, view.size.width + 2 * dx,
+            view.size.height + 2 * dy};
+}
+
 void MXTerrain::draw(engine::Renderer& renderer, const engine::AffineTransform& transform) {
     const engine::Rect visible = visibleRect(transform);
-    drawLayer(renderer, m_rail, transform, visible);
-    drawLayer(renderer, m_ground, transform, visible);
-    drawLayer(renderer, m_road, transform, visible);
-}
-
-void MXTerrain::buildStrip(Layer& layer, const std::vector<std::uint32_t>& quads) {
-    layer.shown.assign(quads.begin(), quads.end());
-    // The joining vertex is kept here rather than read back from the strip: reading a vertex
-    // just written stalls the store.
-    engine::Vertex* const begin = layer.strip.data();
-    engine::Vertex* out = begin;
-    engine::Vertex joint;
-    for (const std::uint32_t i : quads) {
-        const MXTerrainQuad& quad = layer.quads[i];
-        if (out != begin) {
-            // Two repeated vertices join the quads with zero-area triangles; the quad then starts
-            // on an even index again, so every quad keeps its winding.
-            *out++ = joint;
-            *out++ = quad[0];
+    // Every quad that reaches into the view reaches into the area the strips were put together
+    // for, as long as the view lies inside it (a view that is not a number never does).
+    const bool inside =
+        visible.getMinX() >= m_stripArea.getMinX() && visible.getMaxX() <= m_stripArea.getMaxX() &&
+        visible.getMinY() >= m_stripArea.getMinY() && visible.getMaxY() <= m_stripArea.getMaxY();
+    if (!m_stripsBuilt || !inside) {
+        m_stripArea = stripArea(visible);
+        m_stripsBuilt = true;
+        for (Layer* layer : {&m_rail, &m_ground, &m_road}) {
+            collectStrip(*layer, m_stripArea);
         }
-        out = std::copy(quad.begin(), quad.end(), out);
-        joint = quad[3];
     }
-    layer.stripSize = static_cast<std::size_t>(out - begin);
+    for (const Layer* layer : {&m_rail, &m_ground, &m_road}) {
+        if (layer->texture != nullptr && layer->stripSize != 0) {
+            renderer.drawTriangleStrip(layer->texture, layer->strip.data(), layer->stripSize,
+                                       engine::BlendFunc::premultiplied(), transform);
+        }
+    }
 }
 
-void MXTerrain::drawLayer(engine::Renderer& renderer, Layer& layer,
-                          const engine::AffineTransform& transform, const engine::Rect& visible) {
+void MXTerrain::collectStrip(Layer& layer, const engine::Rect& area) {
+    layer.stripSize = 0;
     if (layer.texture == nullptr || layer.quads.empty()) {
         return;
     }
-    // A quad that touches the view's edge is drawn; only one wholly outside is skipped.
-    const auto inView = [&layer, &visible](std::uint32_t i) {
+    // A quad that touches the area's edge is kept; only one wholly outside is left out. Along a
+    // wavy piece quads go in and out one after another, which a branch would guess wrong half
+    // the time: every candidate is written and kept or not by the test's value.
+    const float minX = area.getMinX(), maxX = area.getMaxX();
+    const float minY = area.getMinY(), maxY = area.getMaxY();
+    std::uint32_t* const found = m_found.data(); // room for every quad of the largest layer
+    std::uint32_t* out = found;
+    const auto keepInside = [&](std::uint32_t i) {
         const engine::Rect& box = layer.bounds[i];
-        return !(box.getMaxY() < visible.getMinY() || box.getMinY() > visible.getMaxY() ||
-                 box.getMaxX() < visible.getMinX() || box.getMinX() > visible.getMaxX());
+        *out = i;
+        out += int(!(box.getMaxY() < minY)) & int(!(box.getMinY() > maxY)) &
+               int(!(box.getMaxX() < minX)) & int(!(box.getMinX() > maxX));
     };
-    m_visible.clear();
-    // Only quads whose left edge lies within one widest quad of the view can reach into it.
-    const auto first = std::lower_bound(layer.lefts.begin(), layer.lefts.end(),
-                                        visible.getMinX() - layer.widestIndexed);
-    const auto last = std::upper_bound(first, layer.lefts.end(), visible.getMaxX());
+    // Only quads whose left edge lies within one widest quad of the area can reach into it.
+    const auto first =
+        std::lower_bound(layer.lefts.begin(), layer.lefts.end(), minX - layer.widestIndexed);
+    const auto last = std::upper_bound(first, layer.lefts.end(), maxX);
     for (auto it = first; it != last; ++it) {
-        const std::uint32_t i = layer.byLeft[std::size_t(it - layer.lefts.begin())];
-        if (inView(i)) {
-            m_visible.push_back(i);
-        }
+        keepInside(layer.byLeft[std::size_t(it - layer.lefts.begin())]);
     }
     for (const std::uint32_t i : layer.wide) {
-        if (inView(i)) {
-            m_visible.push_back(i);
-        }
+        keepInside(i);
     }
     // Overlapping pieces draw in the level's order. Pieces laid left to right are found in that
     // order already.
-    if (!std::is_sorted(m_visible.begin(), m_visible.end())) {
-        std::sort(m_visible.begin(), m_visible.end());
+    if (!std::is_sorted(found, out)) {
+        std::sort(found, out);
     }
 
-    if (m_visible != layer.shown) {
-        buildStrip(layer, m_visible);
+    // The joining vertex is kept here rather than read back from the strip: reading a vertex
+    // just written stalls the store.
+    engine::Vertex* const begin = layer.strip.data();
+    engine::Vertex* vertex = begin;
+    engine::Vertex joint;
+    for (const std::uint32_t* i = found; i != out; ++i) {
+        const MXTerrainQuad& quad = layer.quads[*i];
+        if (vertex != begin) {
+            // Two repeated vertices join the quads with zero-area triangles; the quad then starts
+            // on an even index again, so every quad keeps its winding.
+            *vertex++ = joint;
+            *vertex++ = quad[0];
+        }
+        vertex = std::copy(quad.begin(), quad.end(), vertex);
+        joint = quad[3];
     }
-    if (layer.stripSize != 0) {
-        renderer.drawTriangleStrip(layer.texture, layer.strip.data(), layer.stripSize,
-                                   engine::BlendFunc::premultiplied(), transform);
-    }
+    layer.stripSize = static_cast<std::size_t>(vertex - begin);
 }

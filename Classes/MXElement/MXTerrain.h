@@ -32,11 +32,11 @@ struct MXTerrainTextures {
 
 /// The level's terrain: the one static body that carries every segment as an edge fixture, and
 /// the textured strips that show rails (kind 0) and ground with its road (kind 1). Every quad is
-/// built once; each frame only the quads that reach into the view are drawn, rails first, then
-/// ground, then road, each kind as one triangle strip (quads joined by degenerate triangles) in
-/// the terrain's own coordinates, sent with the draw transform. A strip is put together again
-/// only when other quads come into view: while the camera scrolls over the same ones, the frame
-/// sends the strip it already has.
+/// built once. Each kind is drawn as one triangle strip (quads joined by degenerate triangles),
+/// rails first, then ground, then road, in the terrain's own coordinates and sent with the draw
+/// transform. A strip holds the quads that reach into the view grown by a margin on every side;
+/// it is put together again only when the view leaves that area, so while the camera scrolls
+/// and zooms within it a frame sends the strips it already has.
 class MXTerrain : public engine::Sprite {
 public:
     /// Half the width of a rail or road strip, in design units (before the UI scale).
@@ -44,6 +44,9 @@ public:
     /// Rails and roads run this far past their segment's end, in screen units, so that joints
     /// between segments show no gap.
     static constexpr float kStripOverhang = 1.0f;
+    /// How far the area of the strips reaches past the view on each side, as a fraction of the
+    /// view's width (left and right) and height (top and bottom).
+    static constexpr float kStripMargin = 0.25f;
 
     /// The terrain of a scene: its pictures come from the scene's stage record (`g_bkAloneScene`)
     /// through the texture cache. `world` may be null (drawing only: no body is made).
@@ -97,11 +100,10 @@ private:
         std::vector<float> lefts;
         /// Width of the widest of them.
         float widestIndexed = 0;
-        /// Wider quads, tested one by one every frame.
+        /// Wider quads, tested one by one whenever the strip is put together.
         std::vector<std::uint32_t> wide;
-        /// The quads of the strip last drawn and the strip itself, in terrain coordinates; its
-        /// storage is sized for every quad when the terrain is built, so no frame allocates.
-        std::vector<std::uint32_t> shown;
+        /// The strip in terrain coordinates (its first stripSize vertices); sized for every quad
+        /// when the terrain is built, so no frame allocates.
         std::vector<engine::Vertex> strip;
         std::size_t stripSize = 0;
     };
@@ -110,12 +112,13 @@ private:
     static constexpr float kIndexedWidth = 1024.0f;
 
     static void buildIndex(Layer& layer);
-    static void buildStrip(Layer& layer, const std::vector<std::uint32_t>& quads);
+    /// The view grown by kStripMargin on every side.
+    static engine::Rect stripArea(const engine::Rect& view);
 
     void addStrip(Layer& layer, engine::Vec2 p, engine::Vec2 q, float& u);
     void addGround(engine::Vec2 left, engine::Vec2 right);
-    void drawLayer(engine::Renderer& renderer, Layer& layer,
-                   const engine::AffineTransform& transform, const engine::Rect& visible);
+    /// Puts the layer's strip together from the quads that reach into `area`.
+    void collectStrip(Layer& layer, const engine::Rect& area);
 
     b2Body* m_body = nullptr;
     int m_kind = 0; // kCNPartTerrain once initialised
@@ -123,7 +126,10 @@ private:
     Layer m_ground;
     Layer m_road;
     float m_stripHalfWidth = kStripHalfWidth;
-    /// Indices of the quads of one layer found in view this frame (room for every quad of the
-    /// largest layer).
-    std::vector<std::uint32_t> m_visible;
+    /// Room for the indices of the quads of one layer found for a strip (as many as the largest
+    /// layer has quads).
+    std::vector<std::uint32_t> m_found;
+    /// The area the strips hold every quad of, in terrain coordinates.
+    engine::Rect m_stripArea;
+    bool m_stripsBuilt = false;
 };

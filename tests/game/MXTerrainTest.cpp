@@ -21,15 +21,20 @@ class RecordingRenderer : public engine::NullRenderer {
 public:
     struct Strip {
         engine::Texture2D* texture;
-        std::vector<engine::Vertex> vertices;
+        std::vector<engine::Vertex> vertices; // as they land on the screen
         engine::BlendFunc blend;
+        std::vector<engine::Vertex> local; // as sent
+        engine::AffineTransform transform;
     };
-    // The strip as it lands on the screen: its vertices through its transform.
     void drawTriangleStrip(engine::Texture2D* texture, const engine::Vertex* vertices,
                            std::size_t count, engine::BlendFunc blend,
                            const engine::AffineTransform& transform) override {
         NullRenderer::drawTriangleStrip(texture, vertices, count, blend, transform);
-        strips.push_back({texture, {vertices, vertices + count}, blend});
+        strips.push_back({texture,
+                          {vertices, vertices + count},
+                          blend,
+                          {vertices, vertices + count},
+                          transform});
         for (engine::Vertex& v : strips.back().vertices) {
             v.position = transform.apply(v.position);
         }
@@ -259,7 +264,7 @@ TEST_F(MXTerrainTest, DrawsRailsGroundThenRoadAsOneStripEach) {
     EXPECT_EQ(rails[1][3].texCoords, m_terrain->getRailQuads()[1][3].texCoords);
 }
 
-TEST_F(MXTerrainTest, CullsQuadsWhollyOutsideTheViewAndFollowsScrollAndZoom) {
+TEST_F(MXTerrainTest, DrawsWhatReachesIntoTheViewAndFollowsScrollAndZoom) {
     // Rails 100 units long side by side along y = 100, from x = 0 to 2000.
     std::vector<CNLineTag> lines;
     for (int i = 0; i < 20; ++i) {
@@ -267,41 +272,92 @@ TEST_F(MXTerrainTest, CullsQuadsWhollyOutsideTheViewAndFollowsScrollAndZoom) {
     }
     build(lines);
     placeInRace();
-    // Rails whose quads reach into [minX, maxX] of the layer (each quad spans x .. x + 100).
+    // Where the drawn rails start, back in layer x (each quad spans x .. x + 100).
     const auto drawnRails = [this]() {
         std::vector<float> starts;
         const std::vector<RecordingRenderer::Strip> strips = drawFrame();
         if (!strips.empty()) {
             for (const MXTerrainQuad& quad : RecordingRenderer::quadsOf(strips[0])) {
-                starts.push_back(m_layer->convertToNodeSpace(quad[0].position).x -
-                                 0.5f); // back to layer x
+                starts.push_back(m_layer->convertToNodeSpace(quad[0].position).x - 0.5f);
             }
         }
         return starts;
+    };
+    const auto drawn = [](const std::vector<float>& starts, float x) {
+        return std::any_of(starts.begin(), starts.end(),
+                           [x](float s) { return std::fabs(s - x) < 1e-3f; });
     };
     struct Case {
         const char* name;
         Vec2 layerPosition;
         float scale;
-        std::vector<float> expected;
+        std::vector<float> mustDraw;    // rails that reach into the view
+        std::vector<float> mustNotDraw; // rails farther from it than the margin
     };
+    // The window is 480 × 320; the margin a quarter of the view on each side.
     const Case cases[] = {
-        {"at the start", {0, 0}, 1, {0, 100, 200, 300, 400}},
-        {"scrolled right", {-1250, 0}, 1, {1200, 1300, 1400, 1500, 1600, 1700}},
-        {"view edge on a quad's end", {-1300.5f, 0}, 1, {1200, 1300, 1400, 1500, 1600, 1700}},
-        {"view just past it", {-1300.75f, 0}, 1, {1300, 1400, 1500, 1600, 1700}},
-        {"scrolled up out of sight", {-1250, -300}, 1, {}},
-        {"zoomed out", {0, 0}, 0.5f, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900}},
+        {"at the start", {0, 0}, 1, {0, 100, 200, 300, 400}, {700, 800}},
+        {"scrolled right", {-1250, 0}, 1, {1200, 1300, 1400, 1500, 1600, 1700}, {900, 2000}},
+        {"view edge on a quad's end",
+         {-1300.5f, 0},
+         1,
+         {1200, 1300, 1400, 1500, 1600, 1700},
+         {1000}},
+        {"scrolled up out of sight and beyond the margin",
+         {-1250, -500},
+         1,
+         {},
+         {1200, 1300, 1400, 1500, 1600, 1700}},
+        {"zoomed out",
+         {0, 0},
+         0.5f,
+         {0, 100, 200, 300, 400, 500, 600, 700, 800, 900},
+         {1400, 1500}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         m_layer->setPosition(c.layerPosition);
         m_layer->setScale(c.scale);
-        const std::vector<float> drawn = drawnRails();
-        ASSERT_EQ(drawn.size(), c.expected.size()) << c.name;
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            EXPECT_NEAR(drawn[i], c.expected[i], 1e-3) << c.name;
+        const std::vector<float> starts = drawnRails();
+        for (const float x : c.mustDraw) {
+            EXPECT_TRUE(drawn(starts, x)) << "rail at " << x << " is missing";
+        }
+        for (const float x : c.mustNotDraw) {
+            EXPECT_FALSE(drawn(starts, x)) << "rail at " << x << " is drawn";
         }
     }
+}
+
+TEST_F(MXTerrainTest, StripsAreKeptWhileTheViewStaysInsideTheirAreaAndSentWithTheTransform) {
+    std::vector<CNLineTag> lines;
+    for (int i = 0; i < 40; ++i) {
+        lines.push_back({{i * 50.0f + 0.5f, 100}, {i * 50.0f + 49.5f, 100}, kCNLineKindRail});
+    }
+    build(lines);
+    placeInRace();
+    const auto frame = [this](float x) {
+        m_layer->setPosition(-x, 0);
+        RecordingRenderer renderer;
+        renderer.beginFrame({480, 320}, {});
+        m_controller->visit(renderer, engine::AffineTransform::identity());
+        renderer.endFrame();
+        EXPECT_EQ(renderer.strips.size(), 1u);
+        return renderer.strips.empty() ? RecordingRenderer::Strip{} : renderer.strips[0];
+    };
+    const RecordingRenderer::Strip first = frame(300);
+    // A scroll inside the margin (120 units) sends the same vertices with a new transform.
+    const RecordingRenderer::Strip scrolled = frame(400);
+    EXPECT_EQ(scrolled.local.size(), first.local.size());
+    EXPECT_TRUE(std::equal(scrolled.local.begin(), scrolled.local.end(), first.local.begin(),
+                           first.local.end(), [](const engine::Vertex& a, const engine::Vertex& b) {
+                               return a.position == b.position && a.texCoords == b.texCoords;
+                           }));
+    EXPECT_FLOAT_EQ(scrolled.transform.tx, -400);
+    // Past it, the strip is put together for the new view: the rails at its right edge are in.
+    const RecordingRenderer::Strip past = frame(1000);
+    const float lastStart = past.local[past.local.size() - 4].position.x - 0.5f;
+    EXPECT_GE(lastStart, 1000 + 480 - 50);
+    EXPECT_LE(lastStart, 1000 + 480 + 120);
 }
 
 TEST_F(MXTerrainTest, LongPiecesAreFoundAndOverlapsDrawInLevelOrder) {
