@@ -10,8 +10,6 @@
 #include "BKDataGame.h"
 #include "BKDataShare.h"
 #include "BKNetWrapper.h"
-#include "CNCommon.h"
-#include "Host.h"
 #include "MXASLivesDlg.h"
 #include "MXFriendCodeDlg.h"
 #include "MXInfo.h"
@@ -21,48 +19,22 @@
 #include "MXRankDlg.h"
 #include "MXRankLayer.h"
 #include "MXShopLayer.h"
-#include "RecordingHost.h"
 #include "SHDialogQueue.h"
-#include "SHLanguages.h"
-#include "ScreenshotContext.h"
+#include "ScreenshotTest.h"
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/InputDriver.h"
-#include "engine/Platform.h"
-#include "engine/Scene.h"
-#include "engine/Sound.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
-#include "engine/backends/GLES2Renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
 constexpr int kSettleFrames = 20;
 constexpr const char* kNoServer = "http://127.0.0.1:1"; // nothing listens on port 1
-
-struct Shot {
-    int width, height;
-    const char* language;
-};
-
-std::string shotName(const Shot& shot) {
-    return std::string(shot.language) + "_" + std::to_string(shot.width) + "x" +
-           std::to_string(shot.height);
-}
 
 /// A host whose social network adds friends by code and knows the player's.
 class CodeHost : public RecordingHost {
@@ -71,90 +43,34 @@ public:
     std::string getFriendCodeFB() override { return "K7M2QX9P"; }
 };
 
-class MenuScreenshotTest : public ::testing::TestWithParam<Shot> {
+class MenuScreenshotTest : public ScreenshotTest {
 protected:
-    void SetUp() override {
-        const Shot shot = GetParam();
-        m_platform.setLanguageCode(shot.language);
-        engine::Platform::setCurrent(&m_platform);
-        std::string error;
-        m_context = screenshotContext(shot.width, shot.height, error);
-        ASSERT_NE(m_context, nullptr) << "no GL ES 2 context: " << error;
-        m_platform.setWindowSizeInPixels(m_context->drawableSizeInPixels());
-        m_renderer = std::make_unique<engine::GLES2Renderer>(*m_context);
-        ASSERT_TRUE(m_renderer->isReady()) << m_renderer->lastError();
-        engine::Renderer::setCurrent(m_renderer.get());
-        engine::Sound::setCurrent(&m_sound);
+    MenuScreenshotTest() : ScreenshotTest("screenshots/menus") {}
 
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_savedRoot = files->getResourceRoot();
-        files->setResourceRoot(VELORAK_BINARY_DIR "/Resources/");
-        SHLanguages::purgeCurLanguages();
-        engine::Director::getInstance()->reset();
-        engine::InputDriver::getInstance()->clear();
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        Host::install(&m_host);
+    RecordingHost& host() override { return m_codeHost; }
+
+    void SetUp() override {
+        ScreenshotTest::SetUp();
         // The screens' server calls are refused at once: nothing is left in flight at the end.
         BKNetWrapper::setBaseURL(kNoServer);
-        CNInitData();
-        m_directory = [] {
-            const char* chosen = std::getenv("VELORAK_SCREENSHOT_DIR");
-            return chosen != nullptr && *chosen != 0
-                       ? fs::path(chosen)
-                       : fs::path(VELORAK_BINARY_DIR) / "screenshots/menus";
-        }();
-        fs::create_directories(m_directory);
     }
 
     void TearDown() override {
-        if (m_renderer == nullptr) {
-            engine::Platform::setCurrent(nullptr);
-            return; // skipped or without a GL context: nothing was set up
-        }
-        // Let the refused requests end on their worker threads and report.
-        for (int i = 0; i < 100; ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (m_renderer != nullptr) {
+            // Let the refused requests end on their worker threads and report.
+            for (int i = 0; i < 100; ++i) {
+                frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
         BKNetWrapper::setBaseURL("");
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        engine::Director::getInstance()->reset();
-        engine::InputDriver::getInstance()->clear();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        BKDataShare::purgeShareData();
-        engine::AutoreleasePool::current().drain();
-        engine::Renderer::setCurrent(nullptr);
-        m_renderer.reset();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataGame::purgeShareGame();
-        SHLanguages::purgeCurLanguages();
-        Host::install(nullptr);
-        engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
-        engine::FileUtils::getInstance()->setResourceDirectory("");
-        engine::Sound::setCurrent(nullptr);
-        engine::Platform::setCurrent(nullptr);
-        std::error_code ignored;
-        fs::remove_all(m_platform.writableDirectory(), ignored);
-    }
-
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine::Director::getInstance()->mainLoop(kFrame);
-            m_renderer->present();
-        }
+        ScreenshotTest::TearDown();
     }
 
     /// The lobby on a window of the shot's shape.
     void openLobby() {
-        engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        const Shot shot = GetParam();
-        director->setDesignResolutionSize(
-            {320.0f * float(shot.width) / float(shot.height), 320.0f});
-        director->addFrameStartHandler(
-            [] { engine::InputDriver::getInstance()->dispatchPending(kFrame); });
-        director->runWithScene(MXLobbyLayer::scene());
+        resetDirectorToShape();
+        engine::Director::getInstance()->runWithScene(MXLobbyLayer::scene());
         frames(kSettleFrames);
     }
 
@@ -166,14 +82,6 @@ protected:
         shoot(name);
         SHUI::SHDialogQueue::purgeSharedQueue();
         openLobby();
-    }
-
-    /// Draws one more frame and writes it before it is presented.
-    void shoot(const std::string& name) {
-        engine::Director::getInstance()->mainLoop(kFrame);
-        const fs::path file = m_directory / (name + "_" + shotName(GetParam()) + ".png");
-        EXPECT_TRUE(m_renderer->saveFrame(file.string())) << file;
-        m_renderer->present();
     }
 
     static void setFriends(bool gifts, const std::vector<const char*>& nicks) {
@@ -193,13 +101,7 @@ protected:
         }
     }
 
-    engine::NullPlatform m_platform;
-    engine::NullSound m_sound;
-    CodeHost m_host;
-    engine::GLContext* m_context = nullptr; // one per shape, kept for the run
-    std::unique_ptr<engine::GLES2Renderer> m_renderer;
-    std::string m_savedRoot;
-    fs::path m_directory;
+    CodeHost m_codeHost;
 };
 
 TEST_P(MenuScreenshotTest, LobbyAndLevels) {
@@ -267,8 +169,6 @@ TEST_P(MenuScreenshotTest, LivesDialogs) {
 INSTANTIATE_TEST_SUITE_P(Windows, MenuScreenshotTest,
                          ::testing::Values(Shot{480, 320, "en"}, Shot{480, 320, "zh"},
                                            Shot{1280, 720, "en"}, Shot{1280, 720, "zh"}),
-                         [](const ::testing::TestParamInfo<Shot>& info) {
-                             return shotName(info.param);
-                         });
+                         ShotNamer());
 
 } // namespace

@@ -7,54 +7,27 @@
 //
 //   VELORAK_SCREENSHOT_DIR=/tmp/race build/tests/ui_gl_tests --gtest_filter='RaceScreenshot*'
 
-#include "BKDataGame.h"
-#include "CNCommon.h"
-#include "Host.h"
 #include "MXLevelLayer.h"
 #include "MXLevelUILayer.h"
 #include "MXPopCompleteGame.h"
 #include "MXPopPauseGame.h"
-#include "RecordingHost.h"
-#include "SHDialogQueue.h"
-#include "SHLanguages.h"
-#include "ScreenshotContext.h"
+#include "ScreenshotTest.h"
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/InputDriver.h"
 #include "engine/MenuItem.h"
-#include "engine/Platform.h"
 #include "engine/Scene.h"
-#include "engine/Sound.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
-#include "engine/backends/GLES2Renderer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60;
-
-struct Shot {
-    int width, height;
-    const char* language;
-};
-
-std::string shotName(const Shot& shot) {
-    return std::string(shot.language) + "_" + std::to_string(shot.width) + "x" +
-           std::to_string(shot.height);
-}
 
 // Flat ground, the start at x = 200 and the finish at x = 1200: a little over two seconds at
 // full throttle. A low rail over the road makes the crash level.
@@ -77,91 +50,33 @@ std::string fixtureLevel(bool rail) {
     return text + "</array><key>tag</key><string>fixture</string></dict></plist>\n";
 }
 
-class RaceScreenshotTest : public ::testing::TestWithParam<Shot> {
+class RaceScreenshotTest : public ScreenshotTest {
 protected:
-    void SetUp() override {
-        const Shot shot = GetParam();
-        m_platform.setLanguageCode(shot.language);
-        engine::Platform::setCurrent(&m_platform);
-        std::string error;
-        m_context = screenshotContext(shot.width, shot.height, error);
-        ASSERT_NE(m_context, nullptr) << "no GL ES 2 context: " << error;
-        m_platform.setWindowSizeInPixels(m_context->drawableSizeInPixels());
-        m_renderer = std::make_unique<engine::GLES2Renderer>(*m_context);
-        ASSERT_TRUE(m_renderer->isReady()) << m_renderer->lastError();
-        engine::Renderer::setCurrent(m_renderer.get());
-        engine::Sound::setCurrent(&m_sound);
+    RaceScreenshotTest() : ScreenshotTest("screenshots/race") {}
 
-        // The game's resources, with fixture levels 1-13 and 1-S5 (flat) and 1-16 (crash) in
-        // place of the shipped ones. Careful: the others are links into the build's resources,
-        // so a fixture must never be written through one.
-        m_resources = fs::path(m_platform.writableDirectory()) / "Resources";
-        fs::create_directories(m_resources);
+    /// The game's resources, with fixture levels 1-13 and 1-S5 (flat) and 1-16 (crash) in place
+    /// of the shipped ones. Careful: the others are links into the build's resources, so a
+    /// fixture must never be written through one.
+    std::string resourceRoot() override {
+        const fs::path resources = fs::path(m_platform.writableDirectory()) / "Resources";
+        fs::create_directories(resources);
         for (const fs::directory_entry& entry :
              fs::directory_iterator(fs::path(VELORAK_BINARY_DIR) / "Resources")) {
             const std::string name = entry.path().filename().string();
             if (name != "level012.plist" && name != "level019.plist" && name != "level020.plist") {
-                fs::create_symlink(entry.path(), m_resources / name);
+                fs::create_symlink(entry.path(), resources / name);
             }
         }
-        std::ofstream(m_resources / "level012.plist") << fixtureLevel(false);
-        std::ofstream(m_resources / "level019.plist") << fixtureLevel(false);
-        std::ofstream(m_resources / "level020.plist") << fixtureLevel(true);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_savedRoot = files->getResourceRoot();
-        files->setResourceRoot(m_resources.string() + "/");
-        SHLanguages::purgeCurLanguages();
-        engine::Director::getInstance()->reset();
-        engine::InputDriver::getInstance()->clear();
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        Host::install(&m_host);
-        CNInitData();
-        m_directory = [] {
-            const char* chosen = std::getenv("VELORAK_SCREENSHOT_DIR");
-            return chosen != nullptr && *chosen != 0
-                       ? fs::path(chosen)
-                       : fs::path(VELORAK_BINARY_DIR) / "screenshots/race";
-        }();
-        fs::create_directories(m_directory);
-    }
-
-    void TearDown() override {
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        engine::Director::getInstance()->reset();
-        engine::InputDriver::getInstance()->clear();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        engine::AutoreleasePool::current().drain();
-        engine::Renderer::setCurrent(nullptr);
-        m_renderer.reset();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataGame::purgeShareGame();
-        SHLanguages::purgeCurLanguages();
-        Host::install(nullptr);
-        engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
-        engine::FileUtils::getInstance()->setResourceDirectory("");
-        engine::Sound::setCurrent(nullptr);
-        engine::Platform::setCurrent(nullptr);
-        std::error_code ignored;
-        fs::remove_all(m_platform.writableDirectory(), ignored);
-    }
-
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine::Director::getInstance()->mainLoop(kFrame);
-            m_renderer->present();
-        }
+        std::ofstream(resources / "level012.plist") << fixtureLevel(false);
+        std::ofstream(resources / "level019.plist") << fixtureLevel(false);
+        std::ofstream(resources / "level020.plist") << fixtureLevel(true);
+        return resources.string() + "/";
     }
 
     /// The race of a level over an empty scene, as the level list pushes it.
     MXLevelUILayer* openRace(int scene, int level, MXCameraMode mode = kMXCameraModeRide) {
+        resetDirectorToShape();
         engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        const Shot shot = GetParam();
-        director->setDesignResolutionSize(
-            {320.0f * float(shot.width) / float(shot.height), 320.0f});
-        director->addFrameStartHandler(
-            [] { engine::InputDriver::getInstance()->dispatchPending(kFrame); });
         director->runWithScene(engine::Scene::create());
         engine::Scene* race =
             MXLevelUILayer::createScene(scene, level, mode, kMXGameModeSingle, kMXRacePhaseRace);
@@ -188,23 +103,6 @@ protected:
         }
         input->touchUp(1, right);
     }
-
-    /// Draws one more frame and writes it before it is presented.
-    void shoot(const std::string& name) {
-        engine::Director::getInstance()->mainLoop(kFrame);
-        const fs::path file = m_directory / (name + "_" + shotName(GetParam()) + ".png");
-        EXPECT_TRUE(m_renderer->saveFrame(file.string())) << file;
-        m_renderer->present();
-    }
-
-    engine::NullPlatform m_platform;
-    engine::NullSound m_sound;
-    RecordingHost m_host;
-    engine::GLContext* m_context = nullptr; // one per shape, kept for the run
-    std::unique_ptr<engine::GLES2Renderer> m_renderer;
-    std::string m_savedRoot;
-    fs::path m_resources;
-    fs::path m_directory;
 };
 
 TEST_P(RaceScreenshotTest, HudPauseAndWatch) {
@@ -266,8 +164,6 @@ TEST_P(RaceScreenshotTest, Results) {
 INSTANTIATE_TEST_SUITE_P(Windows, RaceScreenshotTest,
                          ::testing::Values(Shot{480, 320, "en"}, Shot{480, 320, "ja"},
                                            Shot{1280, 720, "en"}, Shot{1280, 720, "ja"}),
-                         [](const ::testing::TestParamInfo<Shot>& info) {
-                             return shotName(info.param);
-                         });
+                         ShotNamer());
 
 } // namespace

@@ -9,10 +9,8 @@
 #include "BKDialog.h"
 #include "BKLockWithCompleteDlg.h"
 #include "BKSkipPlusDlg.h"
-#include "Host.h"
 #include "MXSettingView.h"
 #include "MXUtility.h"
-#include "RecordingHost.h"
 #include "SHBadgeNumber.h"
 #include "SHBgLayer.h"
 #include "SHDialogQueue.h"
@@ -20,28 +18,20 @@
 #include "SHLanguages.h"
 #include "SHScrollPage.h"
 #include "SHUtility.h"
-#include "ScreenshotContext.h"
+#include "ScreenshotTest.h"
 #include "VXImageLabelSpriteFormated.h"
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
-#include "engine/Platform.h"
 #include "engine/Scene.h"
-#include "engine/Sound.h"
-#include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
-#include "engine/backends/GLES2Renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,65 +43,13 @@ constexpr int kChannelTolerance = 10;      // per colour channel, 0–255
 constexpr double kOutlierFraction = 0.004; // pixels allowed past it (text edges)
 constexpr int kPopFrames = 24;             // the grow-in animation takes 0.3 s
 
-struct Shot {
-    int width, height;
-    const char* language;
-};
-
-std::string shotName(const Shot& shot) {
-    return std::string(shot.language) + "_" + std::to_string(shot.width) + "x" +
-           std::to_string(shot.height);
-}
-
-fs::path screenshotDirectory() {
-    const char* chosen = std::getenv("VELORAK_SCREENSHOT_DIR");
-    return chosen != nullptr && *chosen != 0 ? fs::path(chosen)
-                                             : fs::path(VELORAK_BINARY_DIR) / "screenshots/ui";
-}
-
-class UiScreenshotTest : public ::testing::TestWithParam<Shot> {
+class UiScreenshotTest : public ScreenshotTest {
 protected:
+    UiScreenshotTest() : ScreenshotTest("screenshots/ui") {}
+
     void SetUp() override {
-        const Shot shot = GetParam();
-        m_platform.setLanguageCode(shot.language);
-        engine::Platform::setCurrent(&m_platform);
-        std::string error;
-        m_context = screenshotContext(shot.width, shot.height, error);
-        // No GL means no pixel test ran: that is a failure, never a skip.
-        ASSERT_NE(m_context, nullptr) << "no GL ES 2 context: " << error;
-        m_platform.setWindowSizeInPixels(m_context->drawableSizeInPixels());
-        m_renderer = std::make_unique<engine::GLES2Renderer>(*m_context);
-        ASSERT_TRUE(m_renderer->isReady()) << m_renderer->lastError();
-        engine::Renderer::setCurrent(m_renderer.get());
-        engine::Sound::setCurrent(&m_sound);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_savedRoot = files->getResourceRoot();
-        files->setResourceRoot(VELORAK_BINARY_DIR "/Resources");
-        SHLanguages::purgeCurLanguages();
-        engine::Director::getInstance()->reset();
-        SHUI::SHDialogQueue::purgeSharedQueue();
         m_host.setText("getAppVersion", "1.0.3");
-        Host::install(&m_host);
-        m_directory = screenshotDirectory();
-        fs::create_directories(m_directory);
-    }
-    void TearDown() override {
-        SHUI::SHDialogQueue::purgeSharedQueue();
-        engine::Director::getInstance()->reset();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        // Textures go while their context is still there.
-        engine::TextureCache::getInstance()->removeAllTextures();
-        engine::AutoreleasePool::current().drain();
-        engine::Renderer::setCurrent(nullptr);
-        m_renderer.reset();
-        engine::UserDefault::purgeSharedUserDefault();
-        SHLanguages::purgeCurLanguages();
-        Host::install(nullptr);
-        engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
-        engine::Sound::setCurrent(nullptr);
-        engine::Platform::setCurrent(nullptr);
-        std::error_code ignored;
-        fs::remove_all(m_platform.writableDirectory(), ignored);
+        ScreenshotTest::SetUp();
     }
 
     /// A scene with the lobby's background, built on, run through the grow-in and drawn; the
@@ -129,12 +67,7 @@ protected:
             director->mainLoop(1.0f / 60);
             m_renderer->present();
         }
-        director->mainLoop(1.0f / 60);
-        engine::Image frame;
-        EXPECT_TRUE(m_renderer->readPixels(frame.width, frame.height, frame.pixels));
-        const fs::path file = m_directory / (name + "_" + shotName(GetParam()) + ".png");
-        EXPECT_TRUE(m_renderer->saveFrame(file.string())) << file;
-        m_renderer->present();
+        engine::Image frame = ScreenshotTest::shoot(name);
         director->reset();
         SHUI::SHDialogQueue::purgeSharedQueue();
         return frame;
@@ -172,20 +105,6 @@ protected:
         const double share = double(outliers) / double(frame.pixels.size() / 4);
         EXPECT_LE(share, kOutlierFraction) << name << " differs from " << golden;
     }
-
-    /// Pixel at window pixel (x, y) counted from the top-left.
-    static engine::Color4B at(const engine::Image& frame, int x, int y) {
-        const std::uint8_t* p = &frame.pixels[(std::size_t(y) * frame.width + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-
-    engine::NullPlatform m_platform;
-    engine::NullSound m_sound;
-    RecordingHost m_host;
-    engine::GLContext* m_context = nullptr; // one per shape, kept for the run
-    std::unique_ptr<engine::GLES2Renderer> m_renderer;
-    std::string m_savedRoot;
-    fs::path m_directory;
 };
 
 std::string text(const char* key) {
@@ -296,8 +215,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, UiScreenshotTest,
                          ::testing::Values(Shot{480, 320, "en"}, Shot{480, 320, "zh"},
                                            Shot{1280, 720, "en"}, Shot{1280, 720, "zh"},
                                            Shot{1024, 768, "en"}),
-                         [](const ::testing::TestParamInfo<Shot>& info) {
-                             return shotName(info.param);
-                         });
+                         ShotNamer());
 
 } // namespace
