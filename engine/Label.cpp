@@ -140,8 +140,22 @@ std::string Label::fontFileFor(const std::string& fontName, const std::string& t
     return fonts.fontFile(bold ? SystemFont::SansBold : SystemFont::Sans);
 }
 
+bool Label::shrinkToFit(float smallestFontSize, std::size_t maxLines) {
+    const auto fits = [&] {
+        return (m_dimensions.height <= 0 || m_textSize.height <= m_dimensions.height) &&
+               (maxLines == 0 || m_lines.size() <= maxLines);
+    };
+    // Sizes are drawn in whole points: step by one.
+    for (float size = std::floor(m_fontSize); !fits() && size - 1 >= smallestFontSize;) {
+        size -= 1;
+        setFontSize(size);
+    }
+    return fits();
+}
+
 void Label::updateTexture() {
     m_lines.clear();
+    m_textSize = Size();
     m_fontFile = fontFileFor(m_fontName, m_text);
     const int pointSize = std::max(1, int(std::lround(m_fontSize)));
     // WenQuanYi has no bold face: embolden it when a bold font was asked for.
@@ -167,6 +181,7 @@ void Label::updateTexture() {
         textW = std::max(textW, widths.back());
     }
     const int textH = int(m_lines.size() - 1) * lineSkip + font->height();
+    m_textSize = Size(float(textW), float(textH));
     const Size size(m_dimensions.width > 0 ? m_dimensions.width : float(textW),
                     m_dimensions.height > 0 ? m_dimensions.height : float(textH));
 

@@ -57,6 +57,14 @@ public:
 
     /// The lines after wrapping, as drawn.
     const std::vector<std::string>& getLines() const { return m_lines; }
+    /// The text's own size in points as laid out across the box: the widest line by the height
+    /// of the lines, whatever the box cuts off.
+    Size getTextSize() const { return m_textSize; }
+    /// Lowers the font size a point at a time, down to `smallestFontSize` at the most, until the
+    /// text fits its box: the lines' height within a box height (when there is one), and with
+    /// `maxLines` > 0 no more lines than that. True when it fits; otherwise the label keeps the
+    /// smallest size.
+    bool shrinkToFit(float smallestFontSize, std::size_t maxLines = 0);
     /// The font file in use; empty when none could be found (the label then draws nothing).
     const std::string& getFontFile() const { return m_fontFile; }
 
@@ -80,6 +88,7 @@ private:
     TextHAlignment m_hAlignment = TextHAlignment::Center;
     TextVAlignment m_vAlignment = TextVAlignment::Top;
     std::vector<std::string> m_lines;
+    Size m_textSize;
     std::string m_fontFile;
 };
 

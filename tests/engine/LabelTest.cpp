@@ -157,6 +157,46 @@ TEST_F(LabelTest, BoxedTextWrapsGreedilyInsideTheBox) {
     EXPECT_FALSE(Label::containsCJK("Touch To Start!"));
 }
 
+TEST_F(LabelTest, ShrinkToFitLowersTheSizeUntilTheTextFitsItsBox) {
+    struct Case {
+        std::string text;
+        Size box;
+        std::size_t maxLines;
+        float smallest;
+        bool fits;
+        bool shrinks;
+    };
+    const std::vector<Case> cases = {
+        {"Super Bike", Size(120, 25), 1, 9, true, false},      // fits as it is
+        {"Super Power Bike", Size(120, 25), 1, 9, true, true}, // one line, smaller
+        {"A bike with super power that hardly takes damage", Size(120, 60), 0, 9, true, true},
+        {"A bike with super power that hardly takes damage", Size(60, 20), 0, 9, false, true},
+        {"几乎撞不坏的超能摩托", Size(120, 25), 1, 9, true, true},
+        {"", Size(120, 25), 1, 9, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(int(c.box.width)) + "x" +
+                     std::to_string(int(c.box.height)));
+        Label* label = Label::create(c.text, "Helvetica-Bold", 13, c.box);
+        EXPECT_EQ(label->shrinkToFit(c.smallest, c.maxLines), c.fits);
+        EXPECT_EQ(label->getFontSize() < 13, c.shrinks) << label->getFontSize();
+        EXPECT_GE(label->getFontSize(), c.smallest);
+        EXPECT_EQ(label->getContentSize(), c.box); // the box stays
+        if (c.fits) {
+            EXPECT_LE(label->getTextSize().height, c.box.height);
+            EXPECT_LE(label->getTextSize().width, c.box.width);
+            if (c.maxLines > 0) {
+                EXPECT_LE(label->getLines().size(), c.maxLines);
+            }
+            if (c.shrinks) { // the largest size that fits: a point more does not
+                Label* larger =
+                    Label::create(c.text, "Helvetica-Bold", label->getFontSize() + 1, c.box);
+                EXPECT_FALSE(larger->shrinkToFit(label->getFontSize() + 1, c.maxLines));
+            }
+        }
+    }
+}
+
 TEST_F(LabelTest, AlignmentPlacesTheInkInTheBox) {
     struct Case {
         TextHAlignment h;
