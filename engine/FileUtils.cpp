@@ -347,6 +347,40 @@ std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(const std::s
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
+std::optional<std::string> FileUtils::moveAside(const std::string& path, std::string_view tag,
+                                                std::string* error) {
+    const long long stamp = static_cast<long long>(Platform::current().now());
+    const std::string stem = path + std::string(tag) + "-" + std::to_string(stamp);
+    for (int copy = 1; copy <= kMaxKeptAsidePerSecond; ++copy) {
+        const std::string aside = copy == 1 ? stem : stem + "-" + std::to_string(copy);
+        // A hard link never replaces a file that is there: no kept copy is overwritten, even by
+        // another process keeping one at the same moment.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // A file system without hard links: a rename to a name seen to be free.
+        std::error_code exists;
+        if (std::filesystem::exists(aside, exists)) {
+            continue;
+        }
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            return aside;
+        }
+        if (error != nullptr) {
+            *error = std::strerror(errno);
+        }
+        return std::nullopt;
+    }
+    if (error != nullptr) {
+        *error = "every name for a kept copy is taken";
+    }
+    return std::nullopt;
+}
+
 bool FileUtils::writeStringToFile(std::string_view data, const std::string& fullPath,
                                   bool ownerOnly) {
     if (fullPath.empty()) {

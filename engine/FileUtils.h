@@ -38,6 +38,16 @@ public:
     [[nodiscard]] bool writeStringToFile(std::string_view data, const std::string& fullPath,
                                          bool ownerOnly = false);
 
+    /// Moves a file that cannot be used to a name of its own beside it, so whatever it held is
+    /// kept: `path` + `tag` + "-<seconds since the epoch>", with "-2", "-3" … added when that
+    /// name is taken. No kept file is ever replaced, not even by another process keeping one at
+    /// the same moment. The new path, or nullopt when the file stays where it is (the reason is
+    /// in `error` when given).
+    static std::optional<std::string> moveAside(const std::string& path, std::string_view tag,
+                                                std::string* error = nullptr);
+    /// Most files kept aside under one name within the same second.
+    static constexpr int kMaxKeptAsidePerSecond = 1000;
+
     /// The platform's writable directory, ending with '/'. The first call for a directory
     /// removes the temporary files `writeStringToFile` left there when a writer was killed
     /// ("NAME.tmp-XXXXXX", untouched for `kStaleTemporarySeconds`); nothing else is touched.

@@ -1,5 +1,6 @@
 #include "engine/UserDefault.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Platform.h"
 
 #include <sqlite3.h>
@@ -389,18 +390,14 @@ namespace {
 // shared-memory index (rebuilt from the log), are removed.
 void setAside(const std::string& path) {
     namespace fs = std::filesystem;
-    const long long stamp = static_cast<long long>(Platform::current().now());
-    std::string aside = path + ".corrupt-" + std::to_string(stamp);
-    std::error_code error;
-    for (int suffix = 1; fs::exists(aside, error); ++suffix) {
-        aside = path + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(suffix);
-    }
-    fs::rename(path, aside, error);
-    if (error) {
+    std::string error;
+    const std::optional<std::string> kept = FileUtils::moveAside(path, ".corrupt", &error);
+    if (!kept) {
         log("Stored settings: cannot move the damaged \"%s\" aside (%s)", path.c_str(),
-            error.message().c_str());
+            error.c_str());
         return;
     }
+    const std::string& aside = *kept;
     for (const char* suffix : {"-journal", "-wal"}) {
         std::error_code ignored;
         if (fs::exists(path + suffix, ignored) && fs::file_size(path + suffix, ignored) > 0) {

@@ -5,9 +5,7 @@
 #include "engine/Platform.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -37,11 +35,15 @@ void NotificationStore::load() {
         root ? SHSupports::SHJson::member(*root, kKeyNotifications) : Json::Value::nullSingleton();
     if (!root || !list.isArray()) {
         // Keep the file for whoever wants to look at it; the next save starts a new one.
-        const std::string aside = m_filePath + ".broken";
-        const bool moved = std::rename(m_filePath.c_str(), aside.c_str()) == 0;
+        // Each file kept under a name of its own: a second broken file never replaces the
+        // first one kept.
+        std::string whyNotMoved;
+        const std::optional<std::string> aside =
+            engine::FileUtils::moveAside(m_filePath, kBrokenTag, &whyNotMoved);
         engine::log("notifications: %s is not a notification list (%s); %s", m_filePath.c_str(),
                     text ? (error.empty() ? "no list in it" : error.c_str()) : "unreadable",
-                    moved ? ("moved it to " + aside).c_str() : std::strerror(errno));
+                    aside ? ("moved it to " + *aside).c_str()
+                          : ("left it in place: " + whyNotMoved).c_str());
         return;
     }
     for (const Json::Value& entry : list) {

@@ -22,12 +22,15 @@ public:
 
     /// Name of the file in the writable directory.
     static constexpr const char* kFileName = "notifications.json";
+    /// What the names of unreadable files kept aside add to the file's name, before the time.
+    static constexpr const char* kBrokenTag = ".broken";
 
     /// A store kept in `filePath` (nothing is read until `load`).
     explicit NotificationStore(std::string filePath);
 
     /// Reads the file. A missing file is an empty store; a file that is not ours to read is moved
-    /// aside to "<file>.broken" (so nothing is lost) and the store starts empty; entries that
+    /// aside (so nothing is lost) to a name of its own, "<file>.broken-<seconds since the
+    /// epoch>" with "-2", "-3" … when that is taken, and the store starts empty; entries that
     /// make no sense are left out. Messages go to the log.
     void load();
     /// Plans notification `id`, replacing a planned one with the same id, and saves.

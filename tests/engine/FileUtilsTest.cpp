@@ -9,6 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -198,6 +202,31 @@ TEST_F(FileUtilsTest, OpeningTheWritableDirectoryRemovesOnlyStaleTemporaryFiles)
     fs::last_write_time(directory / "later.tmp-AAAAAA", old);
     m_files->getWritablePath();
     EXPECT_TRUE(fs::exists(directory / "later.tmp-AAAAAA"));
+}
+
+TEST_F(FileUtilsTest, FilesMovedAsideEachKeepANameOfTheirOwn) {
+    m_platform.setNow(1700000000.5);
+    const fs::path file = fs::path(m_platform.writableDirectory()) / "notes.json";
+    const fs::path stem = file.string() + ".broken-1700000000";
+    writeFile(stem.string() + "-3", "kept by hand earlier"); // a name that is taken is skipped
+    const std::vector<std::pair<std::string, fs::path>> expected = {
+        {"first", stem}, {"second", stem.string() + "-2"}, {"third", stem.string() + "-4"}};
+    for (const auto& [text, name] : expected) {
+        SCOPED_TRACE(text);
+        writeFile(file, text);
+        const std::optional<std::string> kept = FileUtils::moveAside(file.string(), ".broken");
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(*kept, name.string());
+        EXPECT_FALSE(fs::exists(file));
+    }
+    for (const auto& [text, name] : expected) {
+        EXPECT_EQ(m_files->getStringFromFile(name.string()), text) << "nothing is replaced";
+    }
+    EXPECT_EQ(m_files->getStringFromFile(stem.string() + "-3"), "kept by hand earlier");
+
+    std::string error;
+    EXPECT_FALSE(FileUtils::moveAside(file.string(), ".broken", &error).has_value());
+    EXPECT_FALSE(error.empty()) << "a missing file stays missing, with the reason";
 }
 
 TEST_F(FileUtilsTest, ReadsXmlAndBinaryPropertyLists) {

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace hosttest;
 using Notification = NotificationStore::Notification;
@@ -28,7 +31,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         std::filesystem::remove(path());
-        std::filesystem::remove(path() + ".broken");
     }
 };
 
@@ -73,21 +75,31 @@ TEST_F(NotificationStoreTest, DueNotificationsComeOutEarliestFirstAndStayGone) {
     EXPECT_EQ(restarted.pending()[0].id, 6);
 }
 
-TEST_F(NotificationStoreTest, ABrokenFileIsKeptAsideAndTheStoreStartsAfresh) {
-    const std::string broken[] = {"{ not json", "[1, 2, 3]", "{\"notifications\": 7}", ""};
+TEST_F(NotificationStoreTest, EveryBrokenFileIsKeptAsideAndTheStoreStartsAfresh) {
+    const std::vector<std::string> broken = {"{ not json", "[1, 2, 3]", "{\"notifications\": 7}",
+                                             ""};
     for (const std::string& text : broken) {
         SCOPED_TRACE(text);
         writeFile(text);
         NotificationStore store(path());
         store.load();
         EXPECT_TRUE(store.pending().empty());
-        EXPECT_EQ(readFile(path() + ".broken"), text) << "nothing the player had is lost";
+        EXPECT_FALSE(std::filesystem::exists(path()));
         store.schedule(1, "", "fresh", 10);
         NotificationStore again(path());
         again.load();
         EXPECT_EQ(again.pending().size(), 1u);
-        std::filesystem::remove(path() + ".broken");
     }
+    // One kept file each, in the same second too: a later broken file never replaces an
+    // earlier one, so nothing the player had is lost.
+    std::multiset<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(platform.writableDirectory())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(std::string(NotificationStore::kFileName) + ".broken-", 0) == 0) {
+            kept.insert(readFile(entry.path().string()));
+        }
+    }
+    EXPECT_EQ(kept, std::multiset<std::string>(broken.begin(), broken.end()));
 }
 
 TEST_F(NotificationStoreTest, EntriesThatMakeNoSenseAreLeftOutAndTheRestKept) {

@@ -69,8 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.load();
     std::error_code error;
     if (!std::filesystem::exists(storePath(), error)) {
-        // Set aside: whatever it held is still there.
-        if (!store.pending().empty() || fileText(storePath() + ".broken") != bytes) {
+        // Set aside (the directory holds nothing else): whatever it held is still there.
+        std::string kept;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(platform().writableDirectory(), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(NotificationStore::kFileName) +
+                               NotificationStore::kBrokenTag + "-",
+                           0) == 0) {
+                kept = entry.path().string();
+            }
+        }
+        if (!store.pending().empty() || kept.empty() || fileText(kept) != bytes) {
             __builtin_trap();
         }
         return 0;
