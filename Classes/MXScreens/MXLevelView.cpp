@@ -22,6 +22,8 @@
 #include "engine/Sound.h"
 #include "engine/Sprite.h"
 
+#include <algorithm>
+
 namespace {
 constexpr const char* kButtonSound = "button.mp3";
 constexpr int kGlyphsFromFrames = 1;
@@ -45,6 +47,12 @@ int levelOf(engine::Ref* sender) {
     auto* value =
         item != nullptr ? dynamic_cast<engine::RefValue*>(item->getUserObject()) : nullptr;
     return value != nullptr ? value->getValue().asInt() : -1;
+}
+
+/// How far a page arrow's centre sits from its page's edge: wholly on its own page, so that it
+/// never peeks into the neighbouring page.
+float arrowInset(const engine::Node* arrow) {
+    return std::max(kArrowInset, arrow->getContentSize().width * arrow->getScaleX() / 2);
 }
 
 /// The level picture, with the selection ring on its centre for the pressed state.
@@ -170,7 +178,7 @@ void MXLevelView::addScrollPage() {
                 left->setScale(kArrowScale);
                 engine::Menu* menu = engine::Menu::createWithItem(left);
                 left->setPosition(engine::Vec2());
-                menu->setPosition(engine::Vec2(kArrowInset, kArrowY));
+                menu->setPosition(engine::Vec2(arrowInset(left), kArrowY));
                 page->addChild(menu);
             }
         }
@@ -181,7 +189,7 @@ void MXLevelView::addScrollPage() {
                 right->setScale(kArrowScale);
                 engine::Menu* menu = engine::Menu::createWithItem(right);
                 right->setPosition(engine::Vec2());
-                menu->setPosition(engine::Vec2(size.width - kArrowInset, kArrowY));
+                menu->setPosition(engine::Vec2(size.width - arrowInset(right), kArrowY));
                 page->addChild(menu);
             }
         }

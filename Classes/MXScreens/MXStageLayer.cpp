@@ -15,6 +15,7 @@
 #include "engine/Sound.h"
 #include "engine/Sprite.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -92,8 +93,10 @@ void MXStageLayer::addScrollPage() {
         if (arrow != nullptr) {
             engine::Menu* menu = engine::Menu::createWithItem(arrow);
             menu->setPosition(engine::Vec2());
-            arrow->setPosition(
-                engine::Vec2(p == 0 ? size.width - kArrowInset : kArrowInset, size.height / 2));
+            // Wholly on its own page: an arrow over the page edge would peek into the
+            // neighbouring page (and off a 480-point-wide screen).
+            const float inset = std::max(kArrowInset, arrow->getContentSize().width / 2);
+            arrow->setPosition(engine::Vec2(p == 0 ? size.width - inset : inset, size.height / 2));
             page->addChild(menu);
         }
         for (int j = 0; j < kSlotsPerPage; ++j) {

@@ -20,6 +20,7 @@
 #include "MXRankLayer.h"
 #include "MXShopLayer.h"
 #include "SHDialogQueue.h"
+#include "SHScrollPage.h"
 #include "ScreenshotTest.h"
 
 #include "engine/Director.h"
@@ -27,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -164,6 +168,64 @@ TEST_P(MenuScreenshotTest, LivesDialogs) {
     ASSERT_NE(code, nullptr);
     code->typeCode("QW3R");
     shootDialog(code, "friend_code");
+}
+
+// A paged list in a dialog (scaled to the window and centred in it) shows nothing of its other
+// pages outside its window: beside the window the frame is the same with those pages hidden.
+TEST_P(MenuScreenshotTest, PagedListsInDialogsShowNothingOutsideTheirWindow) {
+    constexpr float kBeside = 40; // design units left and right of the window that are compared
+    constexpr int kChannelTolerance = 2;
+    struct Case {
+        const char* name;
+        std::function<SHUI::SHDialogBase*()> open;
+        std::function<SHUI::SHScrollPage*(SHUI::SHDialogBase*)> pages;
+        int page;
+    };
+    const std::vector<Case> cases = {
+        {"levels", [] { return MXLevelView::create(0); },
+         [](SHUI::SHDialogBase* d) { return static_cast<MXLevelView*>(d)->getScrollPage(); }, 1},
+        {"bikes", [] { return MXShopLayer::create(0, 0, 0, 0, nullptr, nullptr); },
+         [](SHUI::SHDialogBase* d) { return static_cast<MXShopLayer*>(d)->getCurrentPages(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openLobby();
+        SHUI::SHDialogBase* dialog = c.open();
+        ASSERT_NE(dialog, nullptr);
+        SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);
+        frames(kSettleFrames);
+        SHUI::SHScrollPage* pages = c.pages(dialog);
+        ASSERT_NE(pages, nullptr);
+        // A middle page, with neighbours on both sides.
+        pages->gotoPage(c.page, 0);
+        frames(1);
+        const engine::Image shown = drawFrame();
+        for (engine::Node* page : pages->getPagesArray()) {
+            page->setVisible(page == pages->getPagesArray()[std::size_t(c.page)]);
+        }
+        const engine::Image alone = drawFrame();
+
+        const engine::Rect view = pages->getViewRect(); // design units of the window
+        const float scale = float(shown.height) / 320;  // pixels per design unit
+        const int top = int(std::ceil((320 - view.getMaxY()) * scale));
+        const int bottom = int((320 - view.getMinY()) * scale);
+        int differing = 0;
+        for (const auto& [from, to] : {std::pair{view.getMinX() - kBeside, view.getMinX()},
+                                       std::pair{view.getMaxX(), view.getMaxX() + kBeside}}) {
+            const int x0 = std::max(int(std::ceil(from * scale)), 0);
+            const int x1 = std::min(int(to * scale), shown.width);
+            for (int y = top; y < bottom; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const engine::Color4B a = at(shown, x, y), b = at(alone, x, y);
+                    differing += std::abs(a.r - b.r) > kChannelTolerance ||
+                                 std::abs(a.g - b.g) > kChannelTolerance ||
+                                 std::abs(a.b - b.b) > kChannelTolerance;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels of other pages beside the window";
+        SHUI::SHDialogQueue::purgeSharedQueue();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MenuScreenshotTest,

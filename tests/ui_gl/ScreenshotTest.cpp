@@ -134,11 +134,17 @@ void ScreenshotTest::resetDirectorToShape() {
 }
 
 engine::Image ScreenshotTest::shoot(const std::string& name) {
+    return drawFrame(&name);
+}
+
+engine::Image ScreenshotTest::drawFrame(const std::string* name) {
     engine::Director::getInstance()->mainLoop(kFrame);
     engine::Image frame;
     EXPECT_TRUE(m_renderer->readPixels(frame.width, frame.height, frame.pixels));
-    const fs::path file = shotFile(name);
-    EXPECT_TRUE(m_renderer->saveFrame(file.string())) << file;
+    if (name != nullptr) {
+        const fs::path file = shotFile(*name);
+        EXPECT_TRUE(m_renderer->saveFrame(file.string())) << file;
+    }
     m_renderer->present();
     return frame;
 }

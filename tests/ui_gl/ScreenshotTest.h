@@ -52,6 +52,8 @@ protected:
     void resetDirectorToShape();
     /// Draws one more frame, writes it as NAME_<shot>.png before it is presented and returns it.
     engine::Image shoot(const std::string& name);
+    /// Draws one more frame and returns it without writing it; `name` given: writes it too.
+    engine::Image drawFrame(const std::string* name = nullptr);
     /// The file a picture of this shot is written to.
     std::filesystem::path shotFile(const std::string& name) const;
 
