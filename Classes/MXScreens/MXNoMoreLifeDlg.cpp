@@ -30,6 +30,10 @@
 namespace {
 constexpr const char* kButtonSound = "button.mp3";
 constexpr const char* kFont = "Helvetica-Bold";
+constexpr float kAskCaptionSize = 15;
+constexpr float kSmallestCaptionSize = 10;
+constexpr float kAskCaptionBoxHeight = 50;
+constexpr float kCaptionGap = 6; // between the caption and the icon or the button's edge
 constexpr const char* kFriendListKey = "SANDBOX_ACQUIRE_FBFRIENDLIST";
 constexpr const char* kFacebookNickKey = "SANDBOX_FACEBOOK_NICK";
 constexpr const char* kFacebookAvatarKey = "SANDBOX_FACEBOOK_AVARTAR";
@@ -161,16 +165,21 @@ bool MXNoMoreLifeDlg::init() {
     engine::Menu* menu = engine::Menu::createWithArray({ask, close});
     menu->setPosition(engine::Vec2());
     addChild(menu, 1);
+    // The caption fills the button right of its icon, on one line.
+    float captionLeft = ask->getPosition().x - ask->getContentSize().width / 2 + kCaptionGap;
     if (engine::Sprite* icon =
             engine::Sprite::create(m_weixinMode ? "lobby/weixin.png" : "lobby/faceicon.png")) {
         icon->setPosition(engine::Vec2(w - 120, h - 90));
         addChild(icon, 2);
+        captionLeft = icon->getPosition().x + icon->getContentSize().width / 2 + kCaptionGap;
     }
-    if (engine::Label* caption =
-            engine::Label::create(localText(m_weixinMode ? "分享到微信" : "Ask friends"), kFont, 15,
-                                  engine::Size(200, 50), engine::TextHAlignment::Center,
-                                  engine::TextVAlignment::Center)) {
-        caption->setPosition(engine::Vec2(w - 67, h - 90));
+    const float captionRight = ask->getPosition().x + ask->getContentSize().width / 2 - kCaptionGap;
+    if (engine::Label* caption = engine::Label::create(
+            localText(m_weixinMode ? "分享到微信" : "Ask friends"), kFont, kAskCaptionSize,
+            engine::Size(captionRight - captionLeft, kAskCaptionBoxHeight),
+            engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
+        caption->shrinkToFit(kSmallestCaptionSize, 1);
+        caption->setPosition(engine::Vec2((captionLeft + captionRight) / 2, h - 90));
         addChild(caption, 2);
     }
     if (!hasLife) {

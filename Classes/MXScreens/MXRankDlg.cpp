@@ -15,21 +15,28 @@
 #include "engine/Sound.h"
 #include "engine/Sprite.h"
 
+#include <algorithm>
+
 namespace {
 constexpr const char* kButtonSound = "button.mp3";
 constexpr const char* kFont = "Helvetica-Bold";
 constexpr float kBodyRise = 20;
 constexpr float kTitleFontSize = 16;
 constexpr engine::Size kTitleBox{200, 50};
-constexpr float kTitleDrop = 22; // title centre below the body's top
+// The header row (level, arrows, title) sits in the middle of the background's light band,
+// which runs from 8 to 52 points below its top.
+constexpr float kTitleDrop = 30;
+constexpr float kHeaderBandHeight = 44;
+constexpr float kDecorationGap = 8; // between the title's text and each arrow
+constexpr float kLevelGap = 8;      // between the level's text and the left arrow
+constexpr float kSmallestHeaderSize = 10;
 constexpr float kButtonCaptionSize = 14;
 constexpr float kStartCaptionSize = 20;
 constexpr engine::Size kCaptionBox{100, 30};
 constexpr engine::Vec2 kStartAt{410, 22}; // design area
 constexpr engine::Vec2 kBackAt{70, 22};   // design area
-constexpr float kDecorationInset = 14;    // arrows beside the title
 constexpr float kLevelLabelSize = 15;
-constexpr engine::Size kLevelBox{160, 30};
+constexpr engine::Size kLevelBox{160, 30}; // at the most
 constexpr float kLevelLabelLeft = 36;
 
 std::string localText(const std::string& key) {
@@ -77,28 +84,43 @@ bool MXRankDlg::initWithLevel(int sceneIndex, int levelIndex, MXShopLayerDelegat
     addChild(m_bodySprite);
     const engine::Size body = m_bodySprite->getContentSize();
 
+    // The title with an arrow on each side of its text, and the level at the left, none over
+    // another: a long title or level text gets a smaller font.
+    const float headerY = body.height - kTitleDrop;
+    float arrowsLeft = body.width / 2; // left edge of the left arrow
     if (engine::Label* title =
             engine::Label::create(localText("ranking list"), kFont, kTitleFontSize, kTitleBox,
                                   engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
-        title->setPosition(engine::Vec2(body.width / 2, body.height - kTitleDrop));
+        title->shrinkToFit(kSmallestHeaderSize, 1);
+        title->setPosition(engine::Vec2(body.width / 2, headerY));
         m_bodySprite->addChild(title, 2);
+        const float textHalf = std::min(title->getTextSize().width, kTitleBox.width) / 2;
         for (int side = -1; side <= 1; side += 2) {
             if (engine::Sprite* arrow = engine::Sprite::create("lobby/cj_left_1.png")) {
+                const engine::Size size = arrow->getContentSize();
+                const float scale = std::min(1.0f, kHeaderBandHeight / size.height);
+                arrow->setScale(scale);
+                arrow->setScaleX(static_cast<float>(-side) * scale);
+                const float offset = textHalf + kDecorationGap + size.width * scale / 2;
                 arrow->setPosition(
-                    engine::Vec2(body.width / 2 + static_cast<float>(side) *
-                                                      (kTitleBox.width / 2 + kDecorationInset),
-                                 body.height - kTitleDrop));
-                arrow->setScaleX(static_cast<float>(-side));
+                    engine::Vec2(body.width / 2 + static_cast<float>(side) * offset, headerY));
                 m_bodySprite->addChild(arrow, 2);
+                if (side < 0) {
+                    arrowsLeft = body.width / 2 - offset - size.width * scale / 2;
+                }
             }
         }
     }
     if (engine::Label* level = engine::Label::create(
             localText("Level") + " " + MXUtility::getStageLevelTitle(sceneIndex, levelIndex), kFont,
-            kLevelLabelSize, kLevelBox, engine::TextHAlignment::Left,
-            engine::TextVAlignment::Center)) {
+            kLevelLabelSize,
+            engine::Size(
+                std::clamp(arrowsLeft - kLevelGap - kLevelLabelLeft, 0.0f, kLevelBox.width),
+                kLevelBox.height),
+            engine::TextHAlignment::Left, engine::TextVAlignment::Center)) {
+        level->shrinkToFit(kSmallestHeaderSize, 1);
         level->setAnchorPoint(engine::Vec2(0, 0.5f));
-        level->setPosition(engine::Vec2(kLevelLabelLeft, body.height - kTitleDrop));
+        level->setPosition(engine::Vec2(kLevelLabelLeft, headerY));
         m_bodySprite->addChild(level, 2);
     }
 

@@ -45,11 +45,20 @@ constexpr float kColumnSpacing = 140;
 constexpr float kEntryDrop = 35; // entry centre below the body's middle
 constexpr float kBikeImageRise = 40;
 constexpr float kBikeImageScale = 1.2f;
-constexpr float kBikeNameRise = 90;
-constexpr float kBikeTextDrop = 68;
+// The name sits in the band between the card's top and the bike's frame.
+constexpr float kBikeNameRise = 81;
+// The description fills the card below the bike's frame: from just above the card's bottom
+// border up to the frame (the card picture's frame ends 90 points above its bottom edge).
+constexpr float kBikeTextDrop = 55;
 constexpr float kEntryFontSize = 13;
-constexpr engine::Size kNameBox{120, 25};
-constexpr engine::Size kDescriptionBox{120, 60};
+constexpr float kSmallestEntryFontSize = 9;
+constexpr float kSmallestOneLineNameSize = 10; // below it a long name takes two lines
+constexpr engine::Size kNameBox{118, 30};
+constexpr engine::Size kDescriptionBox{118, 76};
+// The chosen card's check mark takes the right end of the name's row.
+constexpr float kChosenMarkWidth = 30;
+// Dark text on the chosen card's light yellow; white on the others' blue.
+constexpr engine::Color3B kChosenText{96, 48, 0};
 constexpr float kRiderDrop = 20; // rider picture centre below the body's middle
 constexpr float kCheckBoxY = 20;
 constexpr engine::Color3B kChosenTint{255, 255, 255};
@@ -319,16 +328,33 @@ SHUI::SHScrollPage* MXShopLayer::getBikesPage() {
                 picture->setPosition(engine::Vec2(x, c + kBikeImageRise));
                 page->addChild(picture, 1);
             }
-            if (engine::Label* name = engine::Label::create(
-                    moto->name, kFont, kEntryFontSize, kNameBox, engine::TextHAlignment::Center,
-                    engine::TextVAlignment::Center)) {
-                name->setPosition(engine::Vec2(x, c + kBikeNameRise));
+            // Names and descriptions stay in their boxes: long texts (and some languages')
+            // get a smaller font rather than being cut off.
+            const engine::Size nameBox =
+                isChosen ? engine::Size(kNameBox.width - kChosenMarkWidth, kNameBox.height)
+                         : kNameBox;
+            if (engine::Label* name = engine::Label::create(moto->name, kFont, kEntryFontSize,
+                                                            nameBox, engine::TextHAlignment::Center,
+                                                            engine::TextVAlignment::Center)) {
+                if (!name->shrinkToFit(kSmallestOneLineNameSize, 1)) {
+                    name->shrinkToFit(kSmallestEntryFontSize, 2);
+                }
+                // Beside the check mark on the chosen card: the box keeps its left edge.
+                const float shift = (nameBox.width - kNameBox.width) / 2;
+                name->setPosition(engine::Vec2(x + shift, c + kBikeNameRise));
+                if (isChosen) {
+                    name->setColor(kChosenText);
+                }
                 page->addChild(name, 1);
             }
             if (engine::Label* description = engine::Label::create(
                     moto->description, kFont, kEntryFontSize, kDescriptionBox,
                     engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
+                description->shrinkToFit(kSmallestEntryFontSize);
                 description->setPosition(engine::Vec2(x, c - kBikeTextDrop));
+                if (isChosen) {
+                    description->setColor(kChosenText);
+                }
                 page->addChild(description, 1);
             }
         }

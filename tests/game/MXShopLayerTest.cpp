@@ -3,6 +3,7 @@
 
 #include "MenuTestFixture.h"
 
+#include "BKDataShare.h"
 #include "MXLevelUILayer.h"
 #include "MXRankDlg.h"
 #include "MXShopLayer.h"
@@ -63,6 +64,52 @@ TEST_F(MXShopLayerTest, OpensOnThePageOfTheChosenBike) {
         EXPECT_EQ(shop->getIndicator()->getCurrentPage(), c.page);
         EXPECT_EQ(shop->getLeftArrow()->isVisible(), c.left);
         EXPECT_EQ(shop->getRightArrow()->isVisible(), c.right);
+    }
+}
+
+TEST_F(MXShopLayerTest, BikeNamesAndDescriptionsFitTheirCardsInEveryLanguage) {
+    constexpr float kBorder = 3;           // the card picture's frame line, points
+    constexpr float kChosenMarkWidth = 30; // the chosen card's check mark, at its top right
+    for (const char* language : {"en", "zh", "ja", "ko"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        BKDataShare::purgeShareData(); // the catalogue is localised as it is built
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        BKDataGame::shareGame()->motoID = 2; // the longest name and description
+        MXShopLayer* shop = openShop(0, 0);
+        SHUI::SHScrollPage* pages = shop->getCurrentPages();
+        const std::vector<unsigned>& ids = shop->getBikeIds();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const BKDataMoto* moto = BKDataShare::shareData()->getMoto(ids[i]);
+            ASSERT_NE(moto, nullptr);
+            SCOPED_TRACE(moto->name);
+            engine::MenuItem* card = itemWithValue(pages, static_cast<int>(i));
+            ASSERT_NE(card, nullptr);
+            // Page by page, as the player turns to it.
+            pages->gotoPage(static_cast<int>(i) / MXShopLayer::kEntriesPerPage, 0);
+            const engine::Rect cardBox = worldBox(card);
+            const engine::Rect inner(cardBox.getMinX() + kBorder, cardBox.getMinY() + kBorder,
+                                     cardBox.size.width - 2 * kBorder,
+                                     cardBox.size.height - 2 * kBorder);
+            engine::Node* page = card->getParent()->getParent();
+            engine::Label* name = labelWithText(page, moto->name);
+            ASSERT_NE(name, nullptr);
+            EXPECT_LE(name->getLines().size(), 2u);
+            EXPECT_LE(name->getTextSize().height, name->getContentSize().height);
+            EXPECT_TRUE(inside(inkBox(name), inner));
+            EXPECT_TRUE(inside(inkBox(name), pages->getViewRect()));
+            if (moto->id == 2) {
+                EXPECT_LE(inkBox(name).getMaxX(), cardBox.getMaxX() - kChosenMarkWidth);
+            }
+            if (!moto->description.empty()) {
+                engine::Label* description = labelWithText(page, moto->description);
+                ASSERT_NE(description, nullptr);
+                EXPECT_LE(description->getTextSize().height, description->getContentSize().height);
+                EXPECT_TRUE(inside(inkBox(description), inner));
+                EXPECT_TRUE(inside(inkBox(description), pages->getViewRect()));
+                EXPECT_FALSE(inkBox(description).intersectsRect(inkBox(name)));
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/MenuItem.h"
 #include "engine/RefValue.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,45 @@ protected:
             }
         }
         return false;
+    }
+
+    /// The first label under a node that shows `text`, or nullptr.
+    static engine::Label* labelWithText(engine::Node* root, const std::string& text) {
+        if (auto* label = dynamic_cast<engine::Label*>(root); label && label->getString() == text) {
+            return label;
+        }
+        for (engine::Node* child : root->getChildren()) {
+            if (engine::Label* found = labelWithText(child, text)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    /// A node's box in world coordinates.
+    static engine::Rect worldBox(const engine::Node* node) {
+        return engine::transformRect(engine::Rect(engine::Vec2(), node->getContentSize()),
+                                     node->nodeToWorldTransform());
+    }
+    /// Where a label's text shows, in world coordinates: the text's own size (as far as the box
+    /// lets it show) placed in the box as the label's alignments place it.
+    static engine::Rect inkBox(const engine::Label* label) {
+        const engine::Size box = label->getContentSize();
+        const float w = std::min(label->getTextSize().width, box.width);
+        const float h = std::min(label->getTextSize().height, box.height);
+        const float x = label->getHorizontalAlignment() == engine::TextHAlignment::Left ? 0
+                        : label->getHorizontalAlignment() == engine::TextHAlignment::Right
+                            ? box.width - w
+                            : (box.width - w) / 2;
+        const float y = label->getVerticalAlignment() == engine::TextVAlignment::Bottom ? 0
+                        : label->getVerticalAlignment() == engine::TextVAlignment::Top
+                            ? box.height - h
+                            : (box.height - h) / 2;
+        return engine::transformRect(engine::Rect(x, y, w, h), label->nodeToWorldTransform());
+    }
+    /// True when `inner` lies inside `outer` (edges may touch).
+    static bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.getMinX() >= outer.getMinX() && inner.getMaxX() <= outer.getMaxX() &&
+               inner.getMinY() >= outer.getMinY() && inner.getMaxY() <= outer.getMaxY();
     }
 
 private:
