@@ -9,10 +9,13 @@
 #include "MXAcceptLivesTableLayer.h"
 #include "MXNoMoreLifeDlg.h"
 #include "SHDialogQueue.h"
+#include "SHLanguages.h"
 
 #include "../common/HttpTestSupport.h"
 #include "../common/LoopbackServer.h"
 
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 
 namespace {
@@ -83,6 +86,32 @@ protected:
 
     loopback::Server m_server;
 };
+
+TEST_F(MXLivesDialogsTest, TheAskCaptionSitsOnItsButtonBesideTheIconInEveryLanguage) {
+    for (const char* language : {"en", "zh", "ja", "ko"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        MXNoMoreLifeDlg* dialog = open(MXNoMoreLifeDlg::create());
+        engine::Label* caption =
+            labelWithText(dialog, SHLanguages::curLanguages()->valueForString("Ask friends"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->getLines().size(), 1u);
+        engine::Menu* menu = findNode<engine::Menu>(dialog);
+        ASSERT_NE(menu, nullptr);
+        const engine::Rect button = worldBox(menu->getChildren().at(0)); // the ask button
+        const engine::Rect ink = inkBox(caption);
+        EXPECT_TRUE(inside(ink, button));
+        // No picture on the dialog (the icon above all) covers it; the body behind it does.
+        for (engine::Node* child : dialog->getChildren()) {
+            const engine::Rect box = worldBox(child);
+            if (dynamic_cast<engine::Sprite*>(child) != nullptr &&
+                dynamic_cast<engine::Label*>(child) == nullptr && !inside(button, box)) {
+                EXPECT_FALSE(box.intersectsRect(ink));
+            }
+        }
+    }
+}
 
 TEST_F(MXLivesDialogsTest, NoLifeShowsTheCountdownUntilALifeArrives) {
     BKDataGame::shareGame()->lives = 0;

@@ -9,6 +9,9 @@
 #include "MXRankDlg.h"
 #include "MXRankLayer.h"
 #include "SHDialogQueue.h"
+#include "SHLanguages.h"
+
+#include "engine/Sprite.h"
 
 #include "../common/HttpTestSupport.h"
 #include "../common/LoopbackServer.h"
@@ -85,6 +88,44 @@ protected:
 
     loopback::Server m_server;
 };
+
+TEST_F(MXRankLayerTest, TheHeaderRowFitsItsBandInEveryLanguage) {
+    // The background's light band runs from 8 to 52 points below its top.
+    constexpr float kBandTop = 8, kBandBottom = 52, kSlack = 0.5f;
+    for (const char* language : {"en", "zh", "ja", "ko"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        MXRankDlg* dialog = MXRankDlg::create(0, 39, nullptr, nullptr); // level 1-S15
+        SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);
+        frames(kGrowInFrames);
+        SHLanguages* texts = SHLanguages::curLanguages();
+        engine::Label* title = labelWithText(dialog, texts->valueForString("ranking list"));
+        engine::Label* level = labelWithText(dialog, texts->valueForString("Level") + " 1-S15");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(title->getLines().size(), 1u);
+        EXPECT_EQ(level->getLines().size(), 1u);
+        engine::Node* body = title->getParent();
+        const engine::Rect bodyBox = worldBox(body);
+        const engine::Rect band(bodyBox.getMinX(), bodyBox.getMaxY() - kBandBottom - kSlack,
+                                bodyBox.size.width, kBandBottom - kBandTop + 2 * kSlack);
+        std::vector<engine::Rect> parts = {inkBox(level), inkBox(title)};
+        for (engine::Node* child : body->getChildren()) {
+            if (dynamic_cast<engine::Sprite*>(child) != nullptr &&
+                dynamic_cast<engine::Label*>(child) == nullptr) {
+                parts.push_back(worldBox(child));
+            }
+        }
+        ASSERT_EQ(parts.size(), 4u) << "the level, the title and the two arrows";
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(inside(parts[i], band)) << i;
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                EXPECT_FALSE(parts[i].intersectsRect(parts[j])) << i << " over " << j;
+            }
+        }
+    }
+}
 
 TEST_F(MXRankLayerTest, WithoutAnAnswerThePlayerAndTheInviteRowRemain) {
     // No answer is scripted: the server says 404.
