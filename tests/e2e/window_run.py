@@ -8,8 +8,9 @@ mouse through xdotool, and a screenshot of the window at each step, checked by i
 Steps: a race (level 1-13) ridden with Up held, paused with Escape, resumed with Escape, its
 window hidden and shown again (the background and foreground path); then the game from its first
 screen against a reference server on a free loopback port: the login, the lobby, stage 1, level
-1-1's leaderboard, the garage, the race with its controls hint, ridden with the mouse, paused, and
-back to the lobby; then the first screen offline and against a server that forces an update. Screenshots go to OUTDIR as PNG. Every process started here is stopped before the end.
+1-1's leaderboard, the garage, the race with its controls hint, ridden with the mouse held to the
+finish, the result's three stars, the next level's leaderboard, garage and race, paused, and back
+to the lobby; then the first screen offline and against a server that forces an update. Screenshots go to OUTDIR as PNG. Every process started here is stopped before the end.
 """
 
 import ctypes
@@ -353,6 +354,9 @@ def first_screen_steps(session, velorak, server_program):
                   "first screen: the loading bar runs (%s)" % rounded((r, g, b)))
 
     # The bar fills for at least 100 frames, then the first screen hands over to the lobby.
+    # Level 1-1 is one a player finishes holding the throttle alone (velorak-ride
+    # --constant-riders: about 8 s); its result offers the next level, 1-2, whose pre-race
+    # dialogs lead into its race, and the pause pop-up's Lobby goes back to the lobby.
     previous = loading
     steps = (
         ("7-lobby", None, 0.5, "login answered: the lobby opens"),
@@ -361,18 +365,26 @@ def first_screen_steps(session, velorak, server_program):
         ("10-garage", ("click", 820, 595), 0.3, "Start: the garage"),
         ("11-race-hint", ("click", 820, 595), 0.3, "Start again: the race with its controls hint"),
         ("12-hint-tapped-away", ("click", 480, 320), 0.2, "a click takes the hint away"),
-        ("13-mouse-riding", ("hold", 720, 320), 0.2, "the right half held with the mouse rides"),
-        ("14-paused", ("key", "Escape"), 0.2, "Escape: the pause pop-up"),
-        ("15-back-in-lobby", ("click", 480, 475), 0.3, "Lobby: back in the lobby"),
+        ("13-mouse-riding", ("press", 720, 320), 0.2, "the right half held with the mouse rides"),
+        ("14-result", ("hold-to-result",), 0.3, "held on to the finish: the result"),
+        ("15-next-leaderboard", ("click", 700, 520), 0.3, "Next: level 1-2's leaderboard"),
+        ("16-next-garage", ("click", 820, 595), 0.3, "Start: the garage"),
+        ("17-next-race", ("click", 820, 595), 0.3, "Start again: race 1-2, \"Touch To Start!\""),
+        ("18-next-started", ("click", 480, 320), 0.015, "a click starts it"),
+        ("19-paused", ("key", "Escape"), 0.2, "Escape: the pause pop-up"),
+        ("20-back-in-lobby", ("click", 480, 475), 0.3, "Lobby: back in the lobby"),
     )
     shots = {}
     for name, action, share, text in steps:
         if action and action[0] == "click":
             session.xdotool("mousemove", str(action[1]), str(action[2]), "click", "1")
-        elif action and action[0] == "hold":
+        elif action and action[0] == "press":
             session.xdotool("mousemove", str(action[1]), str(action[2]), "mousedown", "1")
             time.sleep(1.5)
+        elif action and action[0] == "hold-to-result":
+            finished = wait_for(session, lambda shot: stars_lit(shot) == 3, timeout=60)
             session.xdotool("mouseup", "1")
+            session.check(finished, "the finish: three stars on the result")
         elif action:
             session.xdotool("key", action[1])
         moved = changed_from(session, previous, share)
@@ -381,12 +393,44 @@ def first_screen_steps(session, velorak, server_program):
         session.check(moved, text)
         if not moved:
             break
-    if "15-back-in-lobby" in shots:
-        session.check(shots["15-back-in-lobby"].difference(shots["7-lobby"]) < 0.1,
+    if "15-next-leaderboard" in shots:
+        board, next_board = shots["9-leaderboard"], shots["15-next-leaderboard"]
+        session.check(is_panel(next_board.mean(*BOARD_FACE)) and
+                      abs(sum(board.mean(*BOARD_FACE)) - sum(next_board.mean(*BOARD_FACE))) < 30,
+                      "the next level's leaderboard is the same dialog (its face %s)" %
+                      rounded(next_board.mean(*BOARD_FACE)))
+    if "20-back-in-lobby" in shots:
+        session.check(shots["20-back-in-lobby"].difference(shots["7-lobby"]) < 0.1,
                       "the lobby as it was left")
     session.check(first.poll() is None, "the game runs on")
     session.stop(first)
     session.stop(server)
+
+
+# The result's three stars, in window pixels (below their highlights).
+RESULT_STARS = ((515, 165), (603, 165), (690, 165))
+# The leaderboard dialog's face beside its table.
+BOARD_FACE = (300, 380, 340, 420)
+
+
+def stars_lit(shot):
+    """How many of the result's stars show gold."""
+    lit = 0
+    for x, y in RESULT_STARS:
+        r, g, b = shot.mean(x - 5, y - 5, x + 5, y + 5)
+        lit += r > 200 and g > 160 and b < 120
+    return lit
+
+
+def wait_for(session, condition, timeout):
+    """True once a screenshot meets `condition` within `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition(session.screen.grab()):
+            time.sleep(0.8)  # the rest of the pop-up lands
+            return True
+        time.sleep(0.25)
+    return False
 
 
 def other_first_screens(session, velorak, server_program):
@@ -398,7 +442,7 @@ def other_first_screens(session, velorak, server_program):
     time.sleep(0.3)
     loading = session.screen.grab()
     moved = changed_from(session, loading, 0.5)
-    lobby = session.shoot("16-offline-lobby")
+    lobby = session.shoot("21-offline-lobby")
     session.check(moved, "offline: the lobby opens all the same")
     session.stop(offline)
 
@@ -410,7 +454,7 @@ def other_first_screens(session, velorak, server_program):
     time.sleep(0.3)
     loading = session.screen.grab()
     moved = changed_from(session, loading, 0.1)
-    asked = session.shoot("17-forced-update")
+    asked = session.shoot("22-forced-update")
     time.sleep(1.5)  # the lobby would be there by now
     still = session.screen.grab()
     session.check(moved and asked.difference(lobby) > 0.3 and still.difference(asked) < 0.02,
