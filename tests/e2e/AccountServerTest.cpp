@@ -1,45 +1,18 @@
 // The account against the reference server on loopback: real HTTP, the real SQLite store.
 
-#include "BKDataChartboost.h"
 #include "BKDataGame.h"
 #include "BKDataShare.h"
-#include "BKInterfaceRank.h"
+#include "BKNetTransformRank.h"
+#include "BKNetTransformUpload.h"
 #include "BKNetWrapper.h"
 #include "DDApplication.h"
 #include "FJsonSerializer.h"
-#include "Host.h"
-#include "RecordingHost.h"
-#include "SHCacheManager.h"
-#include "SHLanguages.h"
-#include "SHUserDefault.h"
 
-#include "../common/HttpTestSupport.h"
-#include "ReferenceServer.h"
+#include "GameRunTest.h"
 
 #include "engine/NotificationCenter.h"
-#include "engine/Platform.h"
-#include "engine/UserDefault.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <optional>
-#include <string>
 
 namespace {
-
-/// Hears the ranking of one level, to read what the server holds.
-class RankingReader : public BKInterfaceRankDelegate {
-public:
-    void getRankingDidFinished(const BKDataRcvLevelRanking& record, BKNetInterface*) override {
-        answer = record;
-        answered = true;
-    }
-    BKDataRcvLevelRanking answer;
-    bool answered = false;
-};
 
 /// Counts the login announcements.
 class LoginWatcher : public engine::Ref {
@@ -56,45 +29,14 @@ public:
     int count = 0;
 };
 
-class AccountServerTest : public ::testing::Test {
+class AccountServerTest : public GameRunTest {
 protected:
     void SetUp() override {
-        engine::Platform::setCurrent(&m_platform);
-        m_platform.setNow(
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                .count());
-        m_directory = m_platform.writableDirectory();
-        resetSingletons();
-        SHSupports::SHCacheManager::shareManager()->setCachePath(m_directory);
-        m_host.setText("getAppVersion", "1.0");
+        GameRunTest::SetUp();
         m_host.setText("getLanguageCode", "en");
         m_host.setText("getCountryCode", "GB");
-        m_host.setText("getDeviceName", "Tester");
-        m_host.setText("getDeviceID", "e2e-device-1");
-        Host::install(&m_host);
         DDApplication::didRegisterForRemoteNotificationsWithDeviceToken("");
-        ASSERT_TRUE(m_server.start()) << "velorak-server did not start";
-        BKNetWrapper::setBaseURL(m_server.url());
-    }
-
-    void TearDown() override {
-        httptest::runFrames(3);
-        BKNetWrapper::setBaseURL("");
-        m_server.stop();
-        Host::install(nullptr);
-        resetSingletons();
-        engine::Platform::setCurrent(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
-    }
-
-    static void resetSingletons() {
-        SHSupports::SHUserDefault::purgeSharedUserDefault();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataShare::purgeShareData();
-        BKDataGame::purgeShareGame();
-        BKDataChartboost::purgeShareChartboost();
-        SHLanguages::purgeCurLanguages();
+        ASSERT_TRUE(startServer()) << "velorak-server did not start";
     }
 
     /// Logs in and waits for the answer; the login's status.
@@ -115,23 +57,10 @@ protected:
     float serverBestTime(unsigned lv) {
         // Ranking pages are answered from the cache for 600 s: look past it.
         m_platform.advance(601);
-        RankingReader reader;
-        engine::RefPtr<BKInterfaceRank> rank(BKInterfaceRank::create());
-        rank->setDelegate(&reader);
-        BKDataSendRanking send;
-        send.fillData();
-        send.lv = lv;
-        rank->getRanking(send);
-        EXPECT_TRUE(httptest::runFramesUntil([&] { return reader.answered; }));
-        rank->setDelegate(nullptr);
-        EXPECT_EQ(reader.answer.status, 1u) << reader.answer.msg;
-        return reader.answer.me.time;
+        const BKDataRcvLevelRanking answer = friendRanking(lv);
+        EXPECT_EQ(answer.status, 1u) << answer.msg;
+        return answer.me.time;
     }
-
-    engine::NullPlatform m_platform;
-    std::string m_directory;
-    RecordingHost m_host;
-    ReferenceServer m_server{m_platform.writableDirectory() + "server.db"};
 };
 
 TEST_F(AccountServerTest, FirstStartGetsAUserIdThatARestartKeeps) {
@@ -174,14 +103,14 @@ TEST_F(AccountServerTest, OnlyBetterTimesGoUpAndAFailedOneIsRetriedWithTheNextBe
     EXPECT_FLOAT_EQ(serverBestTime(kLv), 190.5f);
 
     // The server is down: the better time is lost and the accepted one stays.
-    m_server.stop();
+    m_server->stop();
     share->uploadScore(0, 4, 180.0f);
     ASSERT_TRUE(waitForScoreUploads());
     EXPECT_FLOAT_EQ(BKDataShare::getUploadedScore(0, 4), 190.5f);
 
     // Back up (same store, new port): the next time that beats the accepted one goes up.
-    ASSERT_TRUE(m_server.start());
-    BKNetWrapper::setBaseURL(m_server.url());
+    ASSERT_TRUE(m_server->start());
+    BKNetWrapper::setBaseURL(m_server->url());
     share->uploadScore(0, 4, 185.25f);
     ASSERT_TRUE(waitForScoreUploads());
     EXPECT_FLOAT_EQ(BKDataShare::getUploadedScore(0, 4), 185.25f);

@@ -6,7 +6,6 @@
 // leaderboard with the friends' times, the race to three stars, the time on a friend's
 // leaderboard, and the next level's pre-race dialog.
 
-#include "BKInterfaceRank.h"
 #include "MXInfo.h"
 #include "MXLevelUILayer.h"
 #include "MXLevelView.h"
@@ -24,17 +23,6 @@
 #include <string>
 
 namespace {
-
-/// Hears one page of a level's friend ranking.
-class RankingReader : public BKInterfaceRankDelegate {
-public:
-    void getRankingDidFinished(const BKDataRcvLevelRanking& record, BKNetInterface*) override {
-        answer = record;
-        answered = true;
-    }
-    BKDataRcvLevelRanking answer;
-    bool answered = false;
-};
 
 /// A race time as the leaderboard shows it.
 std::string shownTime(int raceFrames) {
@@ -208,20 +196,12 @@ TEST_F(FullGameTest, StageTwoAgainstTwoFriendsAndOnToTheNextLevel) {
     m_app.reset();
     clean();
     ann.play(m_host);
-    RankingReader reader;
-    engine::RefPtr<BKInterfaceRank> rank(BKInterfaceRank::create());
-    rank->setDelegate(&reader);
-    BKDataSendRanking send;
-    send.fillData();
-    send.lv = 2009;
-    rank->getRanking(send);
-    ASSERT_TRUE(httptest::runFramesUntil([&] { return reader.answered; }));
-    rank->setDelegate(nullptr);
-    ASSERT_EQ(reader.answer.ranks.size(), 2u);
-    const BKDataRankWithin100& mine = reader.answer.ranks[1];
+    const BKDataRcvLevelRanking seen = friendRanking(2009);
+    ASSERT_EQ(seen.ranks.size(), 2u);
+    const BKDataRankWithin100& mine = seen.ranks[1];
     EXPECT_EQ(mine.gameInfo.nick, "Me");
     EXPECT_EQ(shownTime(static_cast<int>(mine.time * 60 + 0.5f)), shownTime(raceFrames));
-    EXPECT_EQ(reader.answer.ranks[0].gameInfo.nick, "Ann");
+    EXPECT_EQ(seen.ranks[0].gameInfo.nick, "Ann");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "BKDataChartboost.h"
 #include "BKDataGame.h"
 #include "BKDataShare.h"
+#include "BKInterfaceRank.h"
 #include "BKNetWrapper.h"
 #include "Host.h"
 #include "InputScript.h"
@@ -20,6 +21,7 @@
 #include "SHLanguages.h"
 #include "SHUserDefault.h"
 
+#include "../common/GameSingletons.h"
 #include "../common/HttpTestSupport.h"
 #include "ReferenceServer.h"
 
@@ -65,14 +67,7 @@ public:
     }
 
     /// Forgets the stored settings, the account, the game record and the texts.
-    static void resetSingletons() {
-        SHSupports::SHUserDefault::purgeSharedUserDefault();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataShare::purgeShareData();
-        BKDataGame::purgeShareGame();
-        BKDataChartboost::purgeShareChartboost();
-        SHLanguages::purgeCurLanguages();
-    }
+    static void resetSingletons() { testgame::purgeGameSingletons(); }
 
 protected:
     void SetUp() override {
@@ -263,6 +258,29 @@ protected:
         input->touchUp(1, {360, 160});
         input->tilt(0, 0, 0);
         return ride->getBike()->isFinished();
+    }
+
+    /// Page 0 of the friend ranking of server level `lv` as the server answers the playing
+    /// account now (or the cached answer, for 600 s after the last); status 0 when none came.
+    static BKDataRcvLevelRanking friendRanking(unsigned lv) {
+        struct Reader : BKInterfaceRankDelegate {
+            void getRankingDidFinished(const BKDataRcvLevelRanking& record,
+                                       BKNetInterface*) override {
+                answer = record;
+                answered = true;
+            }
+            BKDataRcvLevelRanking answer;
+            bool answered = false;
+        } reader;
+        engine::RefPtr<BKInterfaceRank> rank(BKInterfaceRank::create());
+        rank->setDelegate(&reader);
+        BKDataSendRanking send;
+        send.fillData();
+        send.lv = lv;
+        rank->getRanking(send);
+        EXPECT_TRUE(httptest::runFramesUntil([&] { return reader.answered; }));
+        rank->setDelegate(nullptr);
+        return reader.answer;
     }
 
     engine::NullPlatform m_platform;

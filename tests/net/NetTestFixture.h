@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BKDataChartboost.h"
 #include "BKDataGame.h"
 #include "BKDataShare.h"
 #include "BKInterfaceLife.h"
@@ -10,9 +9,8 @@
 #include "BKNetWrapper.h"
 #include "RecordingHost.h"
 #include "SHCacheManager.h"
-#include "SHLanguages.h"
-#include "SHUserDefault.h"
 
+#include "../common/GameSingletons.h"
 #include "../common/HttpTestSupport.h"
 #include "../common/LoopbackServer.h"
 
@@ -59,14 +57,7 @@ protected:
         std::filesystem::remove_all(m_directory, ignored);
     }
 
-    static void resetSingletons() {
-        SHSupports::SHUserDefault::purgeSharedUserDefault();
-        engine::UserDefault::purgeSharedUserDefault();
-        BKDataShare::purgeShareData();
-        BKDataGame::purgeShareGame();
-        BKDataChartboost::purgeShareChartboost();
-        SHLanguages::purgeCurLanguages();
-    }
+    static void resetSingletons() { testgame::purgeGameSingletons(); }
 
     /// Gives the player a user id, so requests go out without waiting for a login.
     static void logIn(unsigned uid = 42) { BKDataGame::shareGame()->uid = uid; }
