@@ -1,7 +1,9 @@
 // What loading the game's pictures costs at start-up, with and without pixels to draw: every
-// PNG and JPEG of the built resources through the texture cache, once as a window loads them
-// (decoded) and once as a headless ride does (the null renderer: sizes from the file headers,
-// nothing decoded). Reports the pictures and megapixels per pass.
+// PNG and JPEG of the built resources through the texture cache, as a window loads them (sized
+// from the headers, decoded on the worker threads, every picture's pixels then taken as its
+// first drawing takes them), as a headless ride does (the null renderer: sizes only, nothing
+// decoded), and, for comparison, decoded one after another on the calling thread. Reports the
+// pictures and megapixels per pass.
 
 #include "engine/Platform.h"
 #include "engine/Ref.h"
@@ -39,8 +41,12 @@ std::vector<std::string> gamePictures() {
     return paths;
 }
 
+// How a pass loads the pictures.
+enum Pass : int { SizesOnly = 0, DecodedAhead = 1, DecodedInTurn = 2 };
+
 void BM_LoadGamePictures(benchmark::State& state) {
-    const bool decode = state.range(0) != 0;
+    const auto pass = Pass(state.range(0));
+    const bool decode = pass != SizesOnly;
     engine::NullPlatform platform;
     engine::Platform::setCurrent(&platform);
     PixelRenderer pixels;
@@ -53,16 +59,31 @@ void BM_LoadGamePictures(benchmark::State& state) {
     double megapixels = 0;
     for (auto _ : state) {
         megapixels = 0;
+        if (pass == DecodedInTurn) {
+            for (const std::string& path : paths) {
+                const engine::Image image = engine::Image::load(path);
+                megapixels += image.width * double(image.height) / 1e6;
+            }
+            continue;
+        }
+        std::vector<const engine::Texture2D*> textures;
         for (const std::string& path : paths) {
-            const engine::Texture2D* texture = cache->addImage(path);
-            if (texture != nullptr) {
+            if (const engine::Texture2D* texture = cache->addImage(path)) {
+                textures.push_back(texture);
                 megapixels += texture->getPixelsWide() * double(texture->getPixelsHigh()) / 1e6;
+            }
+        }
+        if (pass == DecodedAhead) {
+            for (const engine::Texture2D* texture : textures) {
+                benchmark::DoNotOptimize(texture->getImage().pixels.data());
             }
         }
         cache->removeAllTextures();
         engine::AutoreleasePool::current().drain();
     }
-    state.SetLabel(decode ? "decoded (window)" : "sizes only (headless)");
+    state.SetLabel(pass == DecodedAhead    ? "decoded ahead on workers (window)"
+                   : pass == DecodedInTurn ? "decoded in turn on one thread"
+                                           : "sizes only (headless)");
     state.counters["pictures"] = double(paths.size());
     state.counters["megapixels"] = megapixels;
     engine::Renderer::setCurrent(nullptr);
@@ -71,6 +92,11 @@ void BM_LoadGamePictures(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LoadGamePictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGamePictures)
+    ->Arg(DecodedAhead)
+    ->Arg(DecodedInTurn)
+    ->Arg(SizesOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();
