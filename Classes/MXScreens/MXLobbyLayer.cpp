@@ -55,6 +55,9 @@ constexpr float kBikeBoxWidth = 100.0f / 60.0f * 44.0f;
 constexpr float kBikeInsetX = 7;
 constexpr float kBikeRise = 14;
 constexpr float kFacebookCaptionShift = 18;
+constexpr float kFacebookCaptionSize = 12;
+constexpr float kSmallestFacebookCaptionSize = 8;
+constexpr float kFacebookCaptionInset = 5; // from the item's right edge (its frame)
 constexpr float kIndicatorY = 10;
 constexpr float kTitleY = 245;
 constexpr float kBadgeRightOfMid = 110;
@@ -241,8 +244,15 @@ bool MXLobbyLayer::init() {
 
     // Social caption
     const engine::Size fbSize = m_facebookItem->getContentSize();
-    m_facebookLabel = engine::Label::create(localText("Facebook"), kFont, 12);
+    // Centred where the item's picture leaves room right of its icon, and no wider than that
+    // room: a longer caption gets a smaller font.
+    const float captionWidth =
+        2 * (fbSize.width / 2 - kFacebookCaptionShift - kFacebookCaptionInset);
+    m_facebookLabel = engine::Label::create(
+        "", kFont, kFacebookCaptionSize, engine::Size(captionWidth, fbSize.height),
+        engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     if (m_facebookLabel != nullptr) {
+        setFacebookCaption(localText("Facebook"));
         m_facebookLabel->setPosition(
             engine::Vec2(fbSize.width / 2 + kFacebookCaptionShift, fbSize.height / 2));
         m_facebookItem->addChild(m_facebookLabel, 3);
@@ -325,12 +335,18 @@ void MXLobbyLayer::setSpriteImage(engine::Sprite* sprite, const std::string& ima
     }
 }
 
+void MXLobbyLayer::setFacebookCaption(const std::string& text) {
+    m_facebookLabel->setFontSize(kFacebookCaptionSize);
+    m_facebookLabel->setString(text);
+    m_facebookLabel->shrinkToFit(kSmallestFacebookCaptionSize, 1);
+}
+
 void MXLobbyLayer::switchToMessageMode() {
     m_facebookItem->setNormalImage(engine::Sprite::create(localFile("lobby/message1.png")));
     m_facebookItem->setSelectedImage(engine::Sprite::create(localFile("lobby/message2.png")));
     m_facebookItem->setDisabledImage(engine::Sprite::create(localFile("lobby/message4.png")));
     if (m_facebookLabel != nullptr) {
-        m_facebookLabel->setString(localText("Message"));
+        setFacebookCaption(localText("Message"));
     }
     const std::string nick = settings()->getStringForKey(kFacebookNickKey, "");
     if (!nick.empty() && m_nickLabel != nullptr) {

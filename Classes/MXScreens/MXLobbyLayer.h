@@ -102,6 +102,8 @@ protected:
     ~MXLobbyLayer() override;
 
     void switchToMessageMode();
+    /// The social item's caption, in the largest size up to 12 that fits its box on one line.
+    void setFacebookCaption(const std::string& text);
     void setSpriteImage(engine::Sprite* sprite, const std::string& image, engine::Size box);
 
     engine::MenuItemImage* m_avatarItem = nullptr;

@@ -12,6 +12,7 @@
 #include "MXShopLayer.h"
 #include "SHBadgeNumber.h"
 #include "SHDialogQueue.h"
+#include "SHLanguages.h"
 
 #include "../common/HttpTestSupport.h"
 #include "../common/LoopbackServer.h"
@@ -129,6 +130,29 @@ TEST_F(MXLobbyLayerTest, BackAsksTheHostAndButtonsOpenTheirDialogs) {
     frames(kGrowInFrames);
     ASSERT_NE(onScreen<MXShopLayer>(), nullptr);
     EXPECT_EQ(onScreen<MXShopLayer>()->getTab(), 1);
+}
+
+TEST_F(MXLobbyLayerTest, TheSocialCaptionFitsRightOfItsIconInEveryLanguage) {
+    constexpr float kIconRight = 38; // where the item picture's icon ends, from its left edge
+    constexpr float kFrame = 3;      // the picture's frame line
+    for (const char* language : {"en", "zh", "ja", "ko"}) {
+        for (const bool connected : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (connected ? " message" : " connect"));
+            setLanguage(language);
+            engine::UserDefault::sharedUserDefault()->setBoolForKey(MXLobbyLayer::kFriendListKey,
+                                                                    connected);
+            MXLobbyLayer* lobby = openLobby();
+            engine::Label* caption = lobby->getFacebookLabel();
+            EXPECT_EQ(caption->getString(), SHLanguages::curLanguages()->valueForString(
+                                                connected ? "Message" : "Facebook"));
+            EXPECT_EQ(caption->getLines().size(), 1u);
+            const engine::Rect item = worldBox(lobby->getFacebookItem());
+            EXPECT_TRUE(inside(inkBox(caption),
+                               engine::Rect(item.getMinX() + kIconRight, item.getMinY() + kFrame,
+                                            item.size.width - kIconRight - kFrame,
+                                            item.size.height - 2 * kFrame)));
+        }
+    }
 }
 
 TEST_F(MXLobbyLayerTest, ConnectingBindsTheFriendsAndSwitchesToMessages) {
