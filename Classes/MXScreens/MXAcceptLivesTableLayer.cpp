@@ -73,7 +73,7 @@ engine::TableViewCell* MXAcceptLivesTableLayer::tableCellAtIndex(engine::TableVi
         }
         cell->setContentSize(kCellSize);
     }
-    cell->getTextLabel()->setString(rowText(idx));
+    cell->setText(rowText(idx));
     cell->setBar(idx % 2 == 1 ? "lobby/Lbar_1.png" : "lobby/Lbar.png");
     cell->getCheckMark()->setVisible(idx < m_selected.size() && m_selected[idx]);
     return cell;

@@ -6,6 +6,8 @@
 
 namespace {
 constexpr const char* kFont = "Helvetica-Bold";
+constexpr float kTextSize = 14;
+constexpr float kSmallestTextSize = 9;
 constexpr engine::Vec2 kTextAt{135, 29};
 constexpr engine::Vec2 kLifeAt{232, 29};
 constexpr engine::Vec2 kCountAt{255, 29};
@@ -35,8 +37,8 @@ bool MXLifeCell::init() {
                               engine::TextVAlignment::Center);
     m_checkMark = engine::Sprite::create("lobby/duihao.png");
     m_textLabel =
-        engine::Label::create("", kFont, 14, engine::Size(170, 50), engine::TextHAlignment::Left,
-                              engine::TextVAlignment::Center);
+        engine::Label::create("", kFont, kTextSize, engine::Size(170, 50),
+                              engine::TextHAlignment::Left, engine::TextVAlignment::Center);
     m_avatar = engine::Sprite::create("lobby/touxiang.png");
     if (m_bar == nullptr || m_lifeIcon == nullptr || m_countLabel == nullptr ||
         m_checkMark == nullptr || m_textLabel == nullptr || m_avatar == nullptr) {
@@ -64,6 +66,12 @@ void MXLifeCell::setContentSize(engine::Size size) {
     m_countLabel->setPosition(kCountAt);
     m_checkMark->setPosition(kCheckAt);
     m_avatar->setPosition(kAvatarAt);
+}
+
+void MXLifeCell::setText(const std::string& text) {
+    m_textLabel->setFontSize(kTextSize);
+    m_textLabel->setString(text);
+    m_textLabel->shrinkToFit(kSmallestTextSize);
 }
 
 void MXLifeCell::setBar(const std::string& picture) {

@@ -19,6 +19,9 @@ public:
     void setContentSize(engine::Size size) override;
     /// Shows another bar picture.
     void setBar(const std::string& picture);
+    /// The row's text, in the largest size up to 14 at which it fits the text box (a long nick
+    /// name gets a smaller font rather than being cut off).
+    void setText(const std::string& text);
 
     engine::Sprite* getBar() const { return m_bar; }
     engine::Label* getTextLabel() const { return m_textLabel; }

@@ -7,6 +7,7 @@
 #include "BKNetWrapper.h"
 #include "MXASLivesDlg.h"
 #include "MXAcceptLivesTableLayer.h"
+#include "MXLifeCell.h"
 #include "MXNoMoreLifeDlg.h"
 #include "SHDialogQueue.h"
 #include "SHLanguages.h"
@@ -17,6 +18,8 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+
+#include <functional>
 
 namespace {
 
@@ -109,6 +112,33 @@ TEST_F(MXLivesDialogsTest, TheAskCaptionSitsOnItsButtonBesideTheIconInEveryLangu
                 dynamic_cast<engine::Label*>(child) == nullptr && !inside(button, box)) {
                 EXPECT_FALSE(box.intersectsRect(ink));
             }
+        }
+    }
+}
+
+TEST_F(MXLivesDialogsTest, RowTextsFitTheirBoxEvenWithLongNames) {
+    for (const char* language : {"en", "zh", "ja", "ko"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        SHUI::SHDialogQueue::purgeSharedQueue();
+        setFriends(true, {{21, "Alexandria-Catherine"}, {22, "Bo"}});
+        MXASLivesDlg* dialog = open(MXASLivesDlg::create());
+        std::vector<MXLifeCell*> cells;
+        const std::function<void(engine::Node*)> collect = [&](engine::Node* node) {
+            if (auto* cell = dynamic_cast<MXLifeCell*>(node)) {
+                cells.push_back(cell);
+            }
+            for (engine::Node* child : node->getChildren()) {
+                collect(child);
+            }
+        };
+        collect(dialog);
+        ASSERT_EQ(cells.size(), 2u);
+        for (MXLifeCell* cell : cells) {
+            const engine::Label* text = cell->getTextLabel();
+            SCOPED_TRACE(text->getString());
+            EXPECT_LE(text->getTextSize().height, text->getContentSize().height);
+            EXPECT_LE(text->getTextSize().width, text->getContentSize().width);
         }
     }
 }
