@@ -283,6 +283,8 @@ void MXBike::update(float) {
         saveFinishedRun();
         endRun();
     } else if (m_crashed || m_fellOut) {
+        // The last try's ad count is stored the same way; the pop-up that follows waits for it.
+        const MXInfo::Batch batch(MXInfo::Batch::Flush::InBackground);
         endRun();
     }
 }

@@ -228,6 +228,8 @@ TEST_F(MXRaceScreenTest, ThreeCrashesOpenTheFailedLevelWithTheSkipOffer) {
     ASSERT_NE(result, nullptr);
     EXPECT_FALSE(m_controller->isCompleted());
     EXPECT_EQ(m_controller->getTime(), -1.0f);
+    // The level ended counts towards the ad pacing, stored before the pop-up shows.
+    EXPECT_EQ(engine::UserDefault(settings()->getPath()).getIntegerForKey("aloneEnterCount"), 1);
     // Level 1-23 is closed: the right-hand button is a skip showing the skips left.
     EXPECT_TRUE(result->isSkipMode());
     ASSERT_NE(result->getSkipCountLabel(), nullptr);
