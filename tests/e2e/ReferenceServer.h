@@ -5,8 +5,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,10 +31,6 @@ public:
         if (::pipe(output) != 0) {
             return false;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
         const std::string db = "sqlite:" + m_databasePath;
         std::vector<const char*> argv = {
             VELORAK_SERVER_PROGRAM, "--db",         db.c_str(), "--listen",
@@ -43,11 +39,23 @@ public:
             argv.push_back(option.c_str());
         }
         argv.push_back(nullptr);
-        const int spawned = posix_spawn(&m_pid, VELORAK_SERVER_PROGRAM, &actions, nullptr,
-                                        const_cast<char* const*>(argv.data()), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // The child: only system calls until exec. The server goes when the test process
+            // goes, even when it crashes: a server left behind would hold the test's output
+            // open and keep the test runner waiting.
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            ::close(output[1]);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() == parent) {
+                ::execve(VELORAK_SERVER_PROGRAM, const_cast<char* const*>(argv.data()), environ);
+            }
+            ::_exit(127);
+        }
         ::close(output[1]);
-        if (spawned != 0) {
+        if (m_pid < 0) {
             ::close(output[0]);
             m_pid = -1;
             return false;
