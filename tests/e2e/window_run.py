@@ -288,7 +288,7 @@ def race_steps(session, velorak):
                   (100 * start.difference(riding)))
 
     session.xdotool("key", "Escape")
-    time.sleep(0.8)  # the pop-up's grow-in
+    wait_for(session, lambda shot: is_panel(shot.mean(*PANEL_FACE)), timeout=10)  # grown in
     paused = session.shoot("3-race-paused")
     session.check(is_panel(paused.mean(*PANEL_FACE)) and not is_panel(riding.mean(*PANEL_FACE)),
                   "Escape: the pause panel shows (its face %s)" %
@@ -298,7 +298,9 @@ def race_steps(session, velorak):
     session.check(paused.difference(still) < 0.01, "paused: the race stands still")
 
     session.xdotool("key", "Escape")
-    time.sleep(0.8)  # the pop-up's closing
+    # The pop-up's closing: the shade fades for a while on a loaded machine.
+    wait_for(session, lambda shot: not is_panel(shot.mean(*PANEL_FACE)) and
+             shot.difference(riding) < 0.5, timeout=10)
     resumed = session.shoot("4-race-resumed")
     session.check(not is_panel(resumed.mean(*PANEL_FACE)) and
                   resumed.difference(riding) < 0.5,
