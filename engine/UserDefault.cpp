@@ -126,9 +126,10 @@ struct UserDefault::Impl {
     sqlite3* db = nullptr;
     /// Every key as gets see it (stored values plus sets since the last flush).
     std::map<std::string, Entry> values;
-    /// Sets and deletions since the last successful flush (or the one under way); nullopt
-    /// marks a deletion.
-    std::map<std::string, std::optional<Entry>> pending;
+    /// Sets and deletions by key; nullopt marks a deletion.
+    using Changes = std::map<std::string, std::optional<Entry>>;
+    /// Sets and deletions since the last successful flush (or the one under way).
+    Changes pending;
 
     ~Impl() {
         if (background) {
@@ -232,9 +233,6 @@ struct UserDefault::Impl {
         }
         return step == SQLITE_DONE ? SQLITE_OK : step;
     }
-
-    /// Sets and deletions by key; nullopt marks a deletion.
-    using Changes = std::map<std::string, std::optional<Entry>>;
 
     /// A flush under way on a thread of its own: what it writes and, once joined, how it went.
     struct Background {
