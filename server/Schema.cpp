@@ -7,8 +7,9 @@ namespace server {
 
 namespace {
 
-// The one place where the two stores' SQL differs: how a table gets generated ids. Everything
-// else below is written in the SQL both stores speak.
+// Where the two stores' SQL differs: how a table gets generated ids, and how SQLite lays out a
+// table (a migration whose PostgreSQL text is empty changes nothing there). Everything else
+// below is written in the SQL both stores speak.
 struct Migration {
     const char* sqlite;
     const char* postgres;
@@ -148,6 +149,24 @@ CREATE TABLE social_requests (
 );
 CREATE INDEX social_requests_by_receiver ON social_requests (to_id);
 )SQL"},
+    // SQLite keeps best times in the order of their key instead of in a row-id table beside
+    // it: a friend ranking looks up each friend's time in one B-tree instead of two.
+    // PostgreSQL keeps rows in heaps either way; nothing changes there.
+    {R"SQL(
+CREATE TABLE scores_by_player (
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    level INTEGER NOT NULL,
+    micros BIGINT NOT NULL,
+    updated_at BIGINT NOT NULL,
+    PRIMARY KEY (user_id, level)
+) WITHOUT ROWID;
+INSERT INTO scores_by_player (user_id, level, micros, updated_at)
+    SELECT user_id, level, micros, updated_at FROM scores;
+DROP TABLE scores;
+ALTER TABLE scores_by_player RENAME TO scores;
+CREATE INDEX scores_by_time ON scores (level, micros, user_id);
+)SQL",
+     ""},
 };
 
 constexpr int kMigrationCount = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));

@@ -19,6 +19,11 @@ TEST_F(StoreSchema, MigratesOnceAndRefusesANewerStore) {
 
 TEST_F(StoreSchema, AnOlderStoreIsBroughtUpToDateKeepingItsData) {
     Session anna = server->login("phone-1", "Anna");
+    ASSERT_EQ(server
+                  ->call("/ranking/upload/levelscore/v1.0", anna,
+                         {{"lv", "1001"}, {"score", "40.250000"}})
+                  .status(),
+              1);
     {
         // Back to version 2: the desktop social network's tables did not exist yet.
         server::DatabasePool::Lease lease = server->pool().acquire();
@@ -30,6 +35,9 @@ TEST_F(StoreSchema, AnOlderStoreIsBroughtUpToDateKeepingItsData) {
         EXPECT_EQ(server::Schema::migrate(lease.db()), 2);
     }
     EXPECT_EQ(server->call("/friend/givelife/list/v1.0", anna).status(), 1);
+    Reply ranking =
+        server->call("/ranking/level/friend/v1.0", anna, {{"lv", "1001"}, {"page", "0"}});
+    EXPECT_EQ(ranking.json["ME"]["COINSGEMS"].asDouble(), 40.25) << ranking.text;
     EXPECT_EQ(server->socialLogin("desk", "Desk").friendCode.size(), 8u);
 }
 
