@@ -29,6 +29,7 @@
 #include "engine/FileUtils.h"
 #include "engine/InputDriver.h"
 #include "engine/KeypadDispatcher.h"
+#include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/Platform.h"
 #include "engine/RefValue.h"
@@ -176,6 +177,27 @@ protected:
         }
         for (engine::Node* child : root->getChildren()) {
             if (engine::MenuItem* found = button(child, picture, tag); found != nullptr) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    /// The shown button below `root` whose caption reads `text`; nullptr when none does.
+    static engine::MenuItem* buttonReading(engine::Node* root, const std::string& text) {
+        if (root == nullptr || !root->isVisible()) {
+            return nullptr;
+        }
+        if (auto* item = dynamic_cast<engine::MenuItem*>(root); item != nullptr) {
+            for (engine::Node* child : item->getChildren()) {
+                if (auto* label = dynamic_cast<engine::Label*>(child);
+                    label != nullptr && label->getString() == text) {
+                    return item;
+                }
+            }
+        }
+        for (engine::Node* child : root->getChildren()) {
+            if (engine::MenuItem* found = buttonReading(child, text); found != nullptr) {
                 return found;
             }
         }

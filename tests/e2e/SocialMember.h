@@ -20,6 +20,7 @@
 #include "GameRunTest.h"
 
 #include "engine/Director.h"
+#include "engine/InputDriver.h"
 #include "engine/Platform.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
@@ -92,10 +93,13 @@ public:
         call(host, [&] { m_social->addFriend(other.m_social->getFriendCode()); });
     }
 
-    /// This player's game runs: its data directory, its device, a game login on the server.
+    /// This player's game runs: its data directory, its device, a game login on the server, and
+    /// the test input driver's touches delivered each frame.
     void play(RecordingHost& host) {
         SHUI::SHDialogQueue::purgeSharedQueue();
         engine::Director::getInstance()->reset();
+        engine::Director::getInstance()->addFrameStartHandler(
+            [] { engine::InputDriver::getInstance()->dispatchPending(GameRunTest::kFrame); });
         engine::Director::getInstance()->runWithScene(engine::Scene::create());
         httptest::runFrames(2);
         GameRunTest::resetSingletons();

@@ -1,16 +1,16 @@
 // Two desktop players on one reference server, each with a data directory of its own: they
 // become friends by friend code and bind their game accounts, see each other's time on a
-// level's leaderboard, and one asks for a life that the other gives through the lobby's badge
-// and the requests dialog.
+// level's leaderboard, and one, out of lives, asks from the lives dialog for a life that the
+// other gives through the lobby's badge and the requests dialog; the screens' buttons are
+// touched where they are drawn.
 
 #include "BKDataGame.h"
 #include "BKDataShare.h"
-#include "BKInterfaceLife.h"
-#include "DDFacebook.h"
-#include "DDFacebookDelegate.h"
+#include "BKDialog.h"
 #include "MXASLivesDlg.h"
 #include "MXInfo.h"
 #include "MXLobbyLayer.h"
+#include "MXNoMoreLifeDlg.h"
 #include "MXRankDlg.h"
 #include "MXRankLayer.h"
 #include "SHBadgeNumber.h"
@@ -22,15 +22,6 @@
 #include <string>
 
 namespace {
-
-/// Hears the ask's answer.
-class AskAnswer : public BKInterfaceLifeDelegate {
-public:
-    void askLifeDidFinish(const BKDataRcv& record, BKNetInterface*) override {
-        status = static_cast<int>(record.status);
-    }
-    int status = -1;
-};
 
 class SocialPlayTest : public GameRunTest {
 protected:
@@ -87,34 +78,23 @@ TEST_F(SocialPlayTest, FriendsByCodeShareLeaderboardsAndLives) {
     EXPECT_EQ(board->rowTexts(1).name, "Bob");
     EXPECT_EQ(board->rowTexts(1).time, "33.50 sec");
 
-    // Ann is out of lives and asks her friends (the desktop picker: every friend).
+    // Ann is out of lives: her lobby's lives bar opens the lives dialog, whose ask button asks
+    // her friends through the desktop network (its picker reaches every friend).
     BKDataGame::shareGame()->lives = 0;
     BKDataGame::shareGame()->flush();
-    std::string reached;
-    {
-        struct Picker : DDFacebookDelegate {
-            void fbSendRequstDidFinish(const std::string& result) override { text = result; }
-            std::string text;
-        } picker;
-        Host::install(nullptr);
-        DDFacebook::getFriends(&picker);
-        Host::install(&m_host);
-        ann.social().sendRequest("I'm out of lives, could you please send me one?", "");
-        ASSERT_TRUE(httptest::runFramesUntil([&] { return !picker.text.empty(); }));
-        reached = picker.text;
-        DDFacebook::forgetDelegate(&picker);
-    }
-    EXPECT_EQ(reached, "[" + bob.socialId() + "]");
-    BKDataSendAskLife ask;
-    ask.fillData();
-    ask.uids = reached;
-    AskAnswer asked;
-    engine::RefPtr<BKInterfaceLife> life(BKInterfaceLife::create());
-    life->setDelegate(&asked);
-    life->askLife(ask);
-    ASSERT_TRUE(httptest::runFramesUntil([&] { return asked.status >= 0; }));
-    EXPECT_EQ(asked.status, 1);
-    life->setDelegate(nullptr);
+    m_host.setFlag("isSessionOpenFB", true);
+    m_host.setReaction("sendRequestFB", [&](const RecordingHost::Call& call) {
+        ann.social().sendRequest(call.arguments.at(3), call.arguments.at(2));
+    });
+    engine::Director::getInstance()->replaceScene(MXLobbyLayer::scene());
+    httptest::runFrames(2);
+    auto* out = tapUntil<MXNoMoreLifeDlg>(button(onStage<MXLobbyLayer>(), "lobby/lifebar1.png"));
+    ASSERT_NE(out, nullptr) << "the lives dialog";
+    ASSERT_TRUE(tap(button(out, "lobby/anniu1.png")));
+    ASSERT_TRUE(httptest::runFramesUntil([] { return onStage<BKDialog>() != nullptr; }));
+    EXPECT_EQ(onStage<BKDialog>()->getMessageLabel()->getString(), "Request has been sent");
+    m_host.setReaction("sendRequestFB", {});
+    m_host.setFlag("isSessionOpenFB", false);
 
     // Bob's lobby shows the badge; he gives the life from the requests dialog.
     bob.play(m_host);
@@ -124,12 +104,10 @@ TEST_F(SocialPlayTest, FriendsByCodeShareLeaderboardsAndLives) {
     ASSERT_NE(lobby, nullptr);
     ASSERT_TRUE(httptest::runFramesUntil([&] { return lobby->getHasRequests(); }));
     EXPECT_EQ(lobby->getBadge()->getNumber(), 1);
-    lobby->clickFacebook();
-    httptest::runFrames(20);
-    auto* give = onStage<MXASLivesDlg>();
+    auto* give = tapUntil<MXASLivesDlg>(button(lobby, "lobby/message1.png"));
     ASSERT_NE(give, nullptr);
-    give->AllSelect();
-    give->Send();
+    ASSERT_TRUE(tap(buttonReading(give, "All")));
+    ASSERT_TRUE(tap(give->getSendButton()));
     ASSERT_TRUE(httptest::runFramesUntil([&] { return !lobby->getHasRequests(); }));
 
     // Ann's lobby shows the gift; she accepts it and has a life.
@@ -140,12 +118,10 @@ TEST_F(SocialPlayTest, FriendsByCodeShareLeaderboardsAndLives) {
     lobby = onStage<MXLobbyLayer>();
     ASSERT_NE(lobby, nullptr);
     ASSERT_TRUE(httptest::runFramesUntil([&] { return lobby->getHasRequests(); }));
-    lobby->clickFacebook();
-    httptest::runFrames(20);
-    auto* accept = onStage<MXASLivesDlg>();
+    auto* accept = tapUntil<MXASLivesDlg>(button(lobby, "lobby/message1.png"));
     ASSERT_NE(accept, nullptr);
-    accept->AllSelect();
-    accept->Send();
+    ASSERT_TRUE(tap(buttonReading(accept, "All")));
+    ASSERT_TRUE(tap(accept->getSendButton()));
     ASSERT_TRUE(httptest::runFramesUntil([] { return BKDataGame::shareGame()->lives == 1; }));
 }
 
