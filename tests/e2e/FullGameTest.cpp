@@ -155,9 +155,8 @@ TEST_F(FullGameTest, StageTwoAgainstTwoFriendsAndOnToTheNextLevel) {
         ASSERT_TRUE(
             httptest::runFramesUntil([] { return BKDataShare::getUploadedScore(1, 8) > 0; }));
     }
-    // The player has come as far as 2-5 and connected the game to the network.
+    // The player has come as far as 2-5.
     me.play(m_host);
-    me.bind({&ann, &bob});
     MXInfo::unlockScene(1);
     for (int level = 2; level <= 8; level += 2) {
         MXInfo::unlockLevel(1, level);
@@ -165,9 +164,20 @@ TEST_F(FullGameTest, StageTwoAgainstTwoFriendsAndOnToTheNextLevel) {
     clean();
     engine::Platform::setCurrent(&m_platform);
 
+    // The lobby's connect button logs in to the desktop network, as the desktop host does, and
+    // binds the game account with the friends it lists.
+    m_host.setReaction("loginFB", [&](const RecordingHost::Call&) { me.social().login(); });
+    m_host.setReaction("getFriendsFB",
+                       [&](const RecordingHost::Call&) { me.social().getFriends(); });
     launch();
     ASSERT_TRUE(httptest::runFramesUntil([] { return onStage<MXLobbyLayer>() != nullptr; }));
     frames(60);
+    ASSERT_TRUE(tap(button(onStage<MXLobbyLayer>(), "lobby/facebook1.png")));
+    ASSERT_TRUE(httptest::runFramesUntil([] {
+        return button(onStage<MXLobbyLayer>(), "lobby/message1.png") != nullptr;
+    })) << "connected: the button turns to messages";
+    m_host.setReaction("loginFB", {});
+    m_host.setReaction("getFriendsFB", {});
     MXRankDlg* board = openLeaderboard(1, 8);
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(
