@@ -2,8 +2,8 @@
 // through the test input driver: the first screen and its login, the lobby, stage 1, level 1-1's
 // leaderboard, the garage, the race ridden with the level's proof run to three stars, the
 // result, the score on the server and on the leaderboard, and back to the lobby; the same
-// offline; and a player with two friends on the desktop network: stage 2, level 2-5's
-// leaderboard with the friends' times, the race to three stars, the time on a friend's
+// offline in a 16:9 window; and a player with two friends on the desktop network: stage 2, level
+// 2-5's leaderboard with the friends' times, the race to three stars, the time on a friend's
 // leaderboard, and the next level's pre-race dialog.
 
 #include "MXInfo.h"
@@ -118,9 +118,11 @@ TEST_F(FullGameTest, FromTheFirstScreenToThreeStarsOnTheLeaderboardAndBack) {
     EXPECT_EQ(onStage<MXLevelView>(), nullptr);
 }
 
-TEST_F(FullGameTest, OfflineTheGamePlaysAndKeepsItsProgressLocally) {
-    // A port nobody listens on: the login fails at once.
+TEST_F(FullGameTest, OfflineInAWideWindowTheGamePlaysAndKeepsItsProgressLocally) {
+    // A port nobody listens on: the login fails at once. A 16:9 window: the design area is
+    // fitted into it, and every touch still has to find its button.
     BKNetWrapper::setBaseURL("http://127.0.0.1:9");
+    m_platform.setWindowSizeInPixels({1280, 720});
     launch();
     ASSERT_TRUE(httptest::runFramesUntil([] { return onStage<MXLobbyLayer>() != nullptr; }));
     frames(60);
