@@ -1,5 +1,6 @@
 #include "HeadlessGame.h"
 
+#include "BKNetWrapper.h"
 #include "CNCommon.h"
 #include "SHAssert.h"
 
@@ -20,6 +21,9 @@ std::string withSlash(std::string directory) {
     return directory;
 }
 
+/// Where a tool's game sends its server calls: nothing listens on port 1 of loopback.
+constexpr const char* kNoServer = "http://127.0.0.1:1";
+
 } // namespace
 
 HeadlessGame::HeadlessGame(std::string tool, const Options& options, engine::NullPlatform* platform)
@@ -34,6 +38,9 @@ HeadlessGame::HeadlessGame(std::string tool, const Options& options, engine::Nul
                                                  ? engine::UserDefault::Durability::Unsynced
                                                  : engine::UserDefault::Durability::Synced);
     engine::Sound::setCurrent(&m_sound);
+    // A tool's rides are not a player's: their finishes must not reach the build's game server
+    // (a developer's own one on loopback), so the game's calls go to an address that refuses.
+    BKNetWrapper::setBaseURL(kNoServer);
     SHSupports::SHAssert::setHandler([tool = std::move(tool)](const std::string& text) {
         std::fprintf(stderr, "%s: assertion: %s\n", tool.c_str(), text.c_str());
     });
@@ -53,6 +60,7 @@ HeadlessGame::~HeadlessGame() {
     engine::Director::getInstance()->reset();
     engine::AutoreleasePool::current().drain();
     engine::UserDefault::purgeSharedUserDefault();
+    BKNetWrapper::setBaseURL("");
     engine::UserDefault::setSharedDurability(engine::UserDefault::Durability::Synced);
     SHSupports::SHAssert::setHandler({});
     engine::Sound::setCurrent(nullptr);

@@ -7,9 +7,9 @@
 #include <string>
 
 /// The game set up without a window for a command-line tool, for the whole run: a null platform
-/// and sound, the resource root, the game's start-up data, and one policy for the game's
-/// assertions (each goes to standard error as "TOOL: assertion: TEXT" and the run goes on, as a
-/// release build's would). A writable directory it makes itself is thrown away at the end, so
+/// and sound, the resource root, the game's start-up data, no game server, and one policy for the
+/// game's assertions (each goes to standard error as "TOOL: assertion: TEXT" and the run goes on,
+/// as a release build's would). A writable directory it makes itself is thrown away at the end, so
 /// its stored settings are written without disk syncs. The destructor takes it all down again,
 /// drains the autorelease pool, and removes the writable directory when it made it. One at a
 /// time.
