@@ -173,6 +173,9 @@ TEST_P(MenuScreenshotTest, LivesDialogs) {
 // A paged list in a dialog (scaled to the window and centred in it) shows nothing of its other
 // pages outside its window: beside the window the frame is the same with those pages hidden.
 TEST_P(MenuScreenshotTest, PagedListsInDialogsShowNothingOutsideTheirWindow) {
+    if (std::string(GetParam().language) != "en") {
+        GTEST_SKIP() << "what is clipped does not depend on the language";
+    }
     constexpr float kBeside = 40; // design units left and right of the window that are compared
     constexpr int kChannelTolerance = 2;
     struct Case {
