@@ -17,8 +17,9 @@ void FrameChangeFilter::beginFrame(Size designSize, Color4F clear) {
 }
 
 void FrameChangeFilter::addDraw(Kind kind, Texture2D* texture, std::size_t first, std::size_t count,
-                                BlendFunc blend) {
+                                BlendFunc blend, const AffineTransform& transform) {
     Command command;
+    command.transform = transform;
     command.kind = kind;
     command.texture = texture;
     command.textureParameters = texture != nullptr ? texture->getParameterVersion() : 0;
@@ -36,8 +37,18 @@ void FrameChangeFilter::drawQuads(Texture2D* texture, const Quad* quads, std::si
 
 void FrameChangeFilter::drawTriangleStrip(Texture2D* texture, const Vertex* vertices,
                                           std::size_t count, BlendFunc blend) {
-    addDraw(Kind::Strip, texture, m_frame.stripVertices.size(), count, blend);
-    m_frame.stripVertices.insert(m_frame.stripVertices.end(), vertices, vertices + count);
+    drawTriangleStrip(texture, vertices, count, blend, AffineTransform::identity());
+}
+
+void FrameChangeFilter::drawTriangleStrip(Texture2D* texture, const Vertex* vertices,
+                                          std::size_t count, BlendFunc blend,
+                                          const AffineTransform& transform) {
+    addDraw(Kind::Strip, texture, m_frame.stripVertices.size(), count, blend, transform);
+    if (vertices != nullptr) {
+        m_frame.stripVertices.insert(m_frame.stripVertices.end(), vertices, vertices + count);
+    } else {
+        m_frame.stripVertices.resize(m_frame.stripVertices.size() + count);
+    }
 }
 
 void FrameChangeFilter::pushScissor(const Rect& designRect) {
@@ -152,6 +163,67 @@ bool extend(float bounds[4], const Vertex* vertices, std::size_t count) {
 
 } // namespace
 
+bool FrameChangeFilter::sameStrip(const Frame& next, const Frame& shown,
+                                  std::size_t command) const {
+    const Command& a = next.commands[command];
+    const Command& b = shown.commands[command];
+    const Vertex* p = next.stripVertices.data() + a.first;
+    const Vertex* q = shown.stripVertices.data() + b.first;
+    if (a.transform == b.transform && a.transform == AffineTransform::identity()) {
+        for (std::size_t i = 0; i < a.count; ++i) {
+            if (!sameVertex(p[i], q[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Under a transform the tolerance is the screen's: the vertices as sent must be the same,
+    // and then only the transform moved them. How far it moved a point is an affine function of
+    // the point, so over the strip it peaks at a corner of the strip's bounds.
+    float bounds[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t i = 0; i < a.count; ++i) {
+        if (!(p[i].position == q[i].position) || !(p[i].color == q[i].color) ||
+            !(p[i].texCoords == q[i].texCoords)) {
+            return false;
+        }
+    }
+    if (a.transform == b.transform) {
+        return true;
+    }
+    if (!extend(bounds, p, a.count)) {
+        return false;
+    }
+    for (const Vec2 corner : {Vec2(bounds[0], bounds[1]), Vec2(bounds[2], bounds[1]),
+                              Vec2(bounds[0], bounds[3]), Vec2(bounds[2], bounds[3])}) {
+        const Vec2 d = a.transform.apply(corner) - b.transform.apply(corner);
+        if (!(std::fabs(d.x) <= m_positionTolerance && std::fabs(d.y) <= m_positionTolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FrameChangeFilter::extendByStrip(float bounds[4], const Frame& frame, std::size_t command) {
+    const Command& c = frame.commands[command];
+    const Vertex* vertices = frame.stripVertices.data() + c.first;
+    if (c.transform == AffineTransform::identity()) {
+        return extend(bounds, vertices, c.count);
+    }
+    // The corners of the strip's own bounds, where the transform puts them, enclose it.
+    float own[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    if (!extend(own, vertices, c.count) || c.count == 0) {
+        return c.count == 0;
+    }
+    for (const Vec2 corner :
+         {Vec2(own[0], own[1]), Vec2(own[2], own[1]), Vec2(own[0], own[3]), Vec2(own[2], own[3])}) {
+        const Vertex v{c.transform.apply(corner), {}, {}};
+        if (!extend(bounds, &v, 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 FrameChangeFilter::Change FrameChangeFilter::compare(const Frame& next, const Frame& shown,
                                                      Rect& area) const {
     if (!(next.designSize == shown.designSize) || !(next.clear == shown.clear) ||
@@ -177,17 +249,11 @@ FrameChangeFilter::Change FrameChangeFilter::compare(const Frame& next, const Fr
             }
         }
     }
-    for (const Command& command : next.commands) {
-        if (command.kind != Kind::Strip) {
+    for (std::size_t i = 0; i < next.commands.size(); ++i) {
+        if (next.commands[i].kind != Kind::Strip || sameStrip(next, shown, i)) {
             continue;
         }
-        const Vertex* p = next.stripVertices.data() + command.first;
-        const Vertex* q = shown.stripVertices.data() + command.first;
-        bool same = true;
-        for (std::size_t i = 0; same && i < command.count; ++i) {
-            same = sameVertex(p[i], q[i]);
-        }
-        if (!same && (!extend(bounds, p, command.count) || !extend(bounds, q, command.count))) {
+        if (!extendByStrip(bounds, next, i) || !extendByStrip(bounds, shown, i)) {
             return Change::Whole;
         }
     }
@@ -225,7 +291,7 @@ void FrameChangeFilter::replay(const Frame& frame, const Rect* changed) {
         case Kind::Strip:
             m_target.drawTriangleStrip(command.texture.get(),
                                        frame.stripVertices.data() + command.first, command.count,
-                                       command.blend);
+                                       command.blend, command.transform);
             break;
         case Kind::PushScissor:
             m_target.pushScissor(command.scissor);
@@ -261,19 +327,14 @@ void FrameChangeFilter::adoptChanges(const Frame& next, Frame& shown) const {
             q = p;
         }
     }
-    for (const Command& command : next.commands) {
-        if (command.kind != Kind::Strip) {
+    for (std::size_t i = 0; i < next.commands.size(); ++i) {
+        const Command& command = next.commands[i];
+        if (command.kind != Kind::Strip || sameStrip(next, shown, i)) {
             continue;
         }
         const Vertex* p = next.stripVertices.data() + command.first;
-        Vertex* q = shown.stripVertices.data() + command.first;
-        bool same = true;
-        for (std::size_t i = 0; same && i < command.count; ++i) {
-            same = sameVertex(p[i], q[i]);
-        }
-        if (!same) {
-            std::copy(p, p + command.count, q);
-        }
+        std::copy(p, p + command.count, shown.stripVertices.data() + command.first);
+        shown.commands[i].transform = command.transform;
     }
 }
 

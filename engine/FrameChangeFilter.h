@@ -39,6 +39,10 @@ public:
                    BlendFunc blend) override;
     void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
                            BlendFunc blend) override;
+    /// Keeps the strip as sent, with its transform, and passes both on: a strip whose vertices
+    /// are the same as in the shown frame has moved only as far as its transform moved it.
+    void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                           BlendFunc blend, const AffineTransform& transform) override;
     void pushScissor(const Rect& designRect) override;
     void popScissor() override;
     /// Passes the frame on when it changed (or after `invalidate`).
@@ -67,6 +71,7 @@ private:
         Rect scissor;
         std::size_t first = 0; // into the frame's quads or strip vertices
         std::size_t count = 0;
+        AffineTransform transform; // a strip's, from its vertices to design units
     };
     struct Frame {
         Size designSize;
@@ -83,10 +88,16 @@ private:
     /// Same colours and texture coordinates, and no point of the quad that is on a screen of
     /// `screen` design units has moved by more than the tolerance.
     bool sameQuad(const Quad& next, const Quad& shown, Size screen) const;
+    /// Whether the strip of `command` in `next` shows where it did in `shown` (same colours and
+    /// texture coordinates, no vertex moved by more than the tolerance).
+    bool sameStrip(const Frame& next, const Frame& shown, std::size_t command) const;
+    /// Grows the bounds [x0, y0, x1, y1] by where the strip of `command` lands in `frame`; false
+    /// for a position that is not a number.
+    static bool extendByStrip(float bounds[4], const Frame& frame, std::size_t command);
     /// How `next` differs from `shown`; for a part, `area` is where (design units).
     Change compare(const Frame& next, const Frame& shown, Rect& area) const;
     void addDraw(Kind kind, Texture2D* texture, std::size_t first, std::size_t count,
-                 BlendFunc blend);
+                 BlendFunc blend, const AffineTransform& transform = AffineTransform::identity());
     void replay(const Frame& frame, const Rect* changed);
     /// After a partial frame: the shown frame takes the quads and strips that changed, and keeps
     /// the rest as the screen still shows them (so drift within the tolerance stays bounded).

@@ -29,7 +29,17 @@ public:
         beginFrame(designSize, clear);
     }
     void invalidateDeviceObjects() override { ++invalidations; }
-    std::vector<Rect> parts; ///< the area of each partial frame
+    void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                           BlendFunc blend, const AffineTransform& transform) override {
+        strips.push_back({{vertices, vertices + count}, transform});
+        RecordingRenderer::drawTriangleStrip(texture, vertices, count, blend, transform);
+    }
+    struct Strip {
+        std::vector<Vertex> vertices;
+        AffineTransform transform;
+    };
+    std::vector<Strip> strips; ///< every strip passed on, as it came
+    std::vector<Rect> parts;   ///< the area of each partial frame
     int frames = 0;
     int invalidations = 0;
 };
@@ -211,6 +221,36 @@ TEST_F(FrameChangeFilterTest, FramesThatChangeInPartGoAsPartialFramesOverWhatSho
     scene.quad.bl.position.x = scene.quad.tl.position.x = -5.99f; // moves on the screen
     scene.draw(filter);
     EXPECT_TRUE(filter.lastFrameChanged());
+}
+
+TEST_F(FrameChangeFilterTest, AStripGoesOnWithItsTransformAndMovesOnlyAsFarAsItMovesIt) {
+    FrameCounter target;
+    FrameChangeFilter filter(target);
+    filter.setPositionTolerance(0.004f);
+    Scene scene;
+    scene.stripTransform = AffineTransform::translation(-50, 20) * AffineTransform::scale(2, 2);
+    scene.draw(filter);
+    ASSERT_EQ(target.strips.size(), 1u);
+    // Passed on as sent: the vertices in their own coordinates, with the transform.
+    EXPECT_EQ(target.strips[0].vertices[1].position, Vec2(110, 100));
+    EXPECT_EQ(target.strips[0].transform, scene.stripTransform);
+
+    // A zoom settling by a hair: the strip's corners (at 150 … 170 on the screen) move by
+    // less than the tolerance.
+    scene.stripTransform.tx += 0.002f;
+    scene.draw(filter);
+    EXPECT_FALSE(filter.lastFrameChanged());
+    // A scroll: redrawn where the strip was and where it is now, (150, 220) … (170, 240)
+    // moved 10 to the right.
+    scene.stripTransform.tx += 10;
+    scene.draw(filter);
+    EXPECT_TRUE(filter.lastFrameChanged());
+    ASSERT_EQ(target.parts.size(), 1u);
+    EXPECT_NEAR(target.parts[0].getMinX(), 150, 1e-3);
+    EXPECT_NEAR(target.parts[0].getMaxX(), 180, 1e-2);
+    EXPECT_NEAR(target.parts[0].getMinY(), 220, 1e-3);
+    EXPECT_NEAR(target.parts[0].getMaxY(), 240, 1e-3);
+    EXPECT_EQ(target.strips.back().transform, scene.stripTransform);
 }
 
 } // namespace
