@@ -303,13 +303,20 @@ void Scheduler::performFunctionInMainThread(std::function<void()> function) {
     }
     std::lock_guard<std::mutex> lock(m_functionsMutex);
     m_functions.push_back(std::move(function));
+    m_functionsQueued.store(true, std::memory_order_release);
 }
 
 void Scheduler::runFunctionsInMainThread() {
+    // Most frames bring none: those skip the lock. A function queued just after this look runs
+    // at the next step, as one queued just after taking the lock would.
+    if (!m_functionsQueued.load(std::memory_order_acquire)) {
+        return;
+    }
     std::vector<std::function<void()>> functions;
     {
         std::lock_guard<std::mutex> lock(m_functionsMutex);
         functions.swap(m_functions);
+        m_functionsQueued.store(false, std::memory_order_relaxed);
     }
     // Run outside the lock: a function may queue another (it runs at the next step).
     for (auto& function : functions) {

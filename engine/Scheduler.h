@@ -3,6 +3,7 @@
 #include "engine/Callbacks.h"
 #include "engine/Ref.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +113,8 @@ private:
 
     std::mutex m_functionsMutex;
     std::vector<std::function<void()>> m_functions;
+    /// Whether m_functions may hold functions (set with them, under the lock).
+    std::atomic<bool> m_functionsQueued{false};
 };
 
 } // namespace engine
