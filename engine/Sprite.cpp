@@ -255,6 +255,12 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
         }
         color = m_vertexColor;
     }
+    // A quad of no colour at all (faded out) adds nothing where the blend keeps what is below
+    // it, so it is not sent.
+    if (color == Color4B{0, 0, 0, 0} &&
+        (m_blendFunc.dst == BlendFactor::One || m_blendFunc.dst == BlendFactor::OneMinusSrcAlpha)) {
+        return;
+    }
     // Only the corners move with the transform.
     Quad quad = m_quad;
     quad.bl.position = transform.apply(m_quad.bl.position);

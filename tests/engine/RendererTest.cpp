@@ -55,6 +55,36 @@ TEST_F(RendererTest, NullRendererCountsTheDrawCallsBatchingWouldIssue) {
     EXPECT_EQ(renderer.stats().drawCalls, 0u);
 }
 
+TEST_F(RendererTest, AFadedOutSpriteIsNotSentWhereItsBlendKeepsWhatIsBelow) {
+    RefPtr<Texture2D> texture(whiteTexture(8, 8));
+    struct Case {
+        const char* name;
+        std::uint8_t opacity;
+        BlendFunc blend;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"faded out, premultiplied", 0, BlendFunc::premultiplied(), false},
+        {"faded out, additive", 0, BlendFunc::additive(), false},
+        {"faded out, replacing what is below", 0, {BlendFactor::One, BlendFactor::Zero}, true},
+        {"nearly faded out", 1, BlendFunc::premultiplied(), true},
+    };
+    Director* director = Director::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* sprite = Sprite::createWithTexture(texture.get());
+        sprite->setOpacity(c.opacity);
+        sprite->setBlendFunc(c.blend);
+        auto* scene = Scene::create();
+        scene->addChild(sprite);
+        director->runWithScene(scene);
+        m_renderer.clear();
+        director->mainLoop(1 / 60.0f);
+        EXPECT_EQ(m_renderer.submitted.size(), c.sent ? 1u : 0u);
+        director->reset();
+    }
+}
+
 TEST_F(RendererTest, CurrentRendererFallsBackToTheBuiltInOne) {
     EXPECT_EQ(&Renderer::current(), &m_renderer);
     Renderer::setCurrent(nullptr);
