@@ -14,6 +14,7 @@ constexpr engine::Size kNameBox{170, 50};
 constexpr engine::Size kRankBox{50, 50};
 constexpr engine::Size kTimeBox{170, 50};
 constexpr engine::Size kAvatarBox{30, 30};
+constexpr float kSmallestNameSize = 9;
 
 float ui(float value) {
     return SHPlatform::sharedPlatform()->getUIValue(value);
@@ -68,7 +69,13 @@ void MXRankCell::setRow(const std::string& background, const std::string& rank,
                         const std::string& avatar) {
     setBackground(background);
     m_rankLabel->setString(rank);
+    // A friend's name is theirs to choose: a long one gets a smaller font (and a second line
+    // at the smallest) rather than running over the rows around it.
+    m_nameLabel->setFontSize(ui(kFontSize));
     m_nameLabel->setString(name);
+    if (!m_nameLabel->shrinkToFit(ui(kSmallestNameSize), 1)) {
+        m_nameLabel->shrinkToFit(ui(kSmallestNameSize), 2);
+    }
     m_timeLabel->setString(time);
     const std::string picture = avatar.empty() ? kDefaultAvatar : avatar;
     if (picture != m_avatarImage) {

@@ -6,6 +6,7 @@
 
 #include "BKNetWrapper.h"
 #include "MXLoadMoreCell.h"
+#include "MXRankCell.h"
 #include "MXRankDlg.h"
 #include "MXRankLayer.h"
 #include "SHDialogQueue.h"
@@ -124,6 +125,36 @@ TEST_F(MXRankLayerTest, TheHeaderRowFitsItsBandInEveryLanguage) {
                 EXPECT_FALSE(parts[i].intersectsRect(parts[j])) << i << " over " << j;
             }
         }
+    }
+}
+
+TEST_F(MXRankLayerTest, LongNamesStayInsideTheirRow) {
+    MXRankLayer* board = openBoard(0);
+    ASSERT_NE(board, nullptr);
+    BKDataRcvLevelRanking answer;
+    answer.status = 1;
+    // Three lines and more at the row's size.
+    const std::vector<std::string> nicks = {"Bo", "Alexandria-Catherine von Hohenberg-Ostwald III",
+                                            "佐々木小次郎と宮本武蔵の巌流島の決闘を見た者たち"};
+    unsigned uid = 30;
+    for (const std::string& nick : nicks) {
+        BKDataRankWithin100 entry;
+        entry.uid = entry.gameInfo.uid = uid++;
+        entry.gameInfo.nick = nick;
+        entry.time = static_cast<float>(uid);
+        answer.ranks.push_back(entry);
+    }
+    board->getRankingDidFinished(answer, nullptr);
+    frames(2);
+    const float rowHeight = board->cellSizeForTable(board->getTableView()).height;
+    for (unsigned row = 1; row <= nicks.size(); ++row) {
+        auto* cell = dynamic_cast<MXRankCell*>(board->tableCellAtIndex(board->getTableView(), row));
+        ASSERT_NE(cell, nullptr);
+        const engine::Label* name = cell->getNameLabel();
+        SCOPED_TRACE(name->getString());
+        EXPECT_EQ(name->getString(), nicks[row - 1]);
+        EXPECT_LE(name->getTextSize().height, rowHeight);
+        EXPECT_LE(name->getTextSize().width, name->getContentSize().width);
     }
 }
 
