@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_opengles2.h>
 
-#include "engine/Platform.h"
-
 #include <cstdlib>
 
 #if defined(__has_feature)
@@ -80,25 +78,22 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
     } else if (options.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    // On X11 a window with its ES context shows its first frame about a fifth sooner through
-    // EGL than through GLX (Mesa's drivers), and making them is most of the start. GLX stays
-    // the fallback; SDL_VIDEO_X11_FORCE_EGL in the environment decides for itself.
-    const bool tryEgl =
-        context->m_videoDriver == "x11" && SDL_GetHint(SDL_HINT_VIDEO_X11_FORCE_EGL) == nullptr;
-    if (tryEgl) {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    }
-    std::string reason;
-    bool opened = context->open(options, flags, &reason);
-    if (!opened && tryEgl) {
-        engine::log("GL through EGL failed (%s); trying GLX", reason.c_str());
-        context->close();
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        opened = context->open(options, flags, &reason);
-    }
-    if (!opened) {
-        setError(error, reason);
+    const int width = options.width > 0 ? options.width : 960;
+    const int height = options.height > 0 ? options.height : 640;
+    context->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (context->m_window == nullptr) {
+        setError(error, std::string("window could not open: ") + SDL_GetError());
         return nullptr; // the destructor gives the video subsystem back
+    }
+    context->m_context = SDL_GL_CreateContext(context->m_window);
+    if (context->m_context == nullptr) {
+        setError(error, std::string("GL ES 2 context could not be made: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(context->m_window, context->m_context) != 0) {
+        setError(error, std::string("GL context could not be made current: ") + SDL_GetError());
+        return nullptr;
     }
     // Late swap tearing where the driver has it, else plain vsync; headless never waits.
     if (!options.headless && options.vsync) {
@@ -112,42 +107,13 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
     return context;
 }
 
-bool GLContext::open(const Options& options, unsigned windowFlags, std::string* error) {
-    const int width = options.width > 0 ? options.width : 960;
-    const int height = options.height > 0 ? options.height : 640;
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, width, height, windowFlags);
-    if (m_window == nullptr) {
-        setError(error, std::string("window could not open: ") + SDL_GetError());
-        return false;
-    }
-    m_context = SDL_GL_CreateContext(m_window);
-    if (m_context == nullptr) {
-        setError(error, std::string("GL ES 2 context could not be made: ") + SDL_GetError());
-        return false;
-    }
-    if (SDL_GL_MakeCurrent(m_window, m_context) != 0) {
-        setError(error, std::string("GL context could not be made current: ") + SDL_GetError());
-        SDL_GL_DeleteContext(m_context);
-        m_context = nullptr;
-        return false;
-    }
-    return true;
-}
-
-void GLContext::close() {
+GLContext::~GLContext() {
     if (m_context != nullptr) {
         SDL_GL_DeleteContext(m_context);
-        m_context = nullptr;
     }
     if (m_window != nullptr) {
         SDL_DestroyWindow(m_window);
-        m_window = nullptr;
     }
-}
-
-GLContext::~GLContext() {
-    close();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -52,11 +52,6 @@ public:
 
 private:
     GLContext() = default;
-    /// Makes the window and its current context; false (and why in `error`) on failure, with
-    /// what was made kept for `close`.
-    bool open(const Options& options, unsigned windowFlags, std::string* error);
-    /// Destroys the context and the window, if made.
-    void close();
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
