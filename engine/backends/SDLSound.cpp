@@ -49,6 +49,13 @@ SDLSound::SDLSound() : m_preloader(1, [] { releaseSDLThreadState(); }) {
         return;
     }
     m_open = true;
+    // SDL picks its sample converters when it builds its first conversion, without a lock: a
+    // music track opened here while the preloading thread decodes its first effect could find
+    // none ("No conversion from source format to float available", or the effect refused as
+    // an unknown format). Building one conversion now, before that thread starts, picks them.
+    SDL_AudioCVT firstConversion;
+    SDL_BuildAudioCVT(&firstConversion, AUDIO_S16SYS, 1, kFrequency / 2, AUDIO_F32SYS,
+                      kOutputChannels, kFrequency);
     const int channels = Mix_AllocateChannels(kInitialChannels);
     m_channelIds.assign(std::size_t(std::max(channels, 0)), 0);
     Mix_Volume(-1, mixerVolume(m_effectsVolume));
