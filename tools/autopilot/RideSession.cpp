@@ -68,8 +68,6 @@ bool RideSession::begin(int scene, int level, int waitFrames) {
     m_keyTilt = KeyboardTilt();
     m_sentTilt = 0;
     engine::Director* director = engine::Director::getInstance();
-    director->addFrameStartHandler(
-        [] { engine::InputDriver::getInstance()->dispatchPending(kFrameTime); });
     engine::Scene* raceScene = MXLevelUILayer::createScene(scene, level, kMXCameraModeRide,
                                                            kMXGameModeSingle, kMXRacePhaseRace);
     m_controller = raceScene->getChildren().empty()
