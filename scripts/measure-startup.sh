@@ -7,6 +7,8 @@
 # after: the machine's other work moves the figures, so compare runs made side by side.
 #
 #   scripts/measure-startup.sh [BUILD]
+#   scripts/measure-startup.sh BUILD OTHER_BUILD   two builds in turn, run by run: their medians
+#                                                  and the ratio (the fair way on a busy machine)
 #
 # BUILD defaults to build. The figures are printed, not checked; the runs use data directories
 # of their own, so the player's own progress is never touched. The first frame is seen by
@@ -16,5 +18,9 @@ set -euo pipefail
 build=${1:-build}
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
+against=()
+if [ $# -ge 2 ]; then
+  against=(--against "$2/host/desktop/velorak")
+fi
 python3 "$(dirname "$0")/../tests/e2e/window_run.py" "$build/host/desktop/velorak" \
-  "$build/server/velorak-server" "$shots" --measure
+  "$build/server/velorak-server" "$shots" --measure "${against[@]}"

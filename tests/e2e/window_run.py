@@ -4,6 +4,8 @@ mouse through xdotool, and a screenshot of the window at each step, checked by i
 
   window_run.py VELORAK SERVER OUTDIR            the checks (exit 0 when all hold, 77 to skip)
   window_run.py VELORAK SERVER OUTDIR --measure  start-up figures instead (printed, not checked)
+  window_run.py VELORAK SERVER OUTDIR --measure --against OTHER_VELORAK
+                                                 two builds' first frames, run in turn
 
 Steps: a race (level 1-13) ridden with Up held, paused with Escape, resumed with Escape, its
 window hidden and shown again (the background and foreground path); then the game from its first
@@ -648,6 +650,28 @@ def measure(session, velorak, server_program, runs=7):
     return figures
 
 
+def compare(session, velorak, other, server_program, runs=15):
+    """Prints exec to the first frame of two builds run in turn, run by run, so that the
+    machine's other work weighs on both alike: medians, minimums and the ratio of the medians."""
+    server, url = start_server(session, server_program)
+    size = ["--size", "%dx%d" % (WIDTH, HEIGHT)]
+    print("load average before: %s; %d runs of each build, in turn" % (load_average(), runs))
+    for name, extra in (("race", ["--race", "0", "12"]), ("first screen", ["--server", url])):
+        times = {velorak: [], other: []}
+        for _ in range(runs):
+            for program in (velorak, other):
+                data = tempfile.mkdtemp(prefix="data-", dir=session.temp)
+                seconds, _ = first_drawn_seconds(session,
+                                                 [program] + size + ["--data", data] + extra)
+                times[program].append(seconds)
+        mine, theirs = median(times[velorak]), median(times[other])
+        print("exec to the first frame, %-12s %5.0f ms (min %4.0f) against %5.0f ms (min %4.0f): "
+              "%.2f" % (name, 1000 * mine, 1000 * min(times[velorak]), 1000 * theirs,
+                        1000 * min(times[other]), mine / theirs))
+    print("load average after: %s" % load_average())
+    session.stop(server)
+
+
 def main():
     if len(sys.argv) < 4:
         print(__doc__)
@@ -662,7 +686,12 @@ def main():
     try:
         session.start_x()
         if "--measure" in sys.argv[4:]:
-            measure(session, velorak, server_program)
+            options = sys.argv[4:]
+            if "--against" in options and options.index("--against") + 1 < len(options):
+                compare(session, velorak, options[options.index("--against") + 1],
+                        server_program)
+            else:
+                measure(session, velorak, server_program)
             return 0
         race_steps(session, velorak)
         first_screen_steps(session, velorak, server_program)
