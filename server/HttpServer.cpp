@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <sys/socket.h>
+#include <thread>
 
 namespace server {
 
@@ -155,10 +156,23 @@ bool HttpServer::bind(std::string& error) {
 }
 
 void HttpServer::run() {
-    m_http->listen_after_bind();
+    m_runBegun = true;
+    if (!m_stopAsked) {
+        m_http->listen_after_bind();
+    }
+    m_runEnded = true;
 }
 
 void HttpServer::stop() {
+    // The HTTP library ignores a stop that comes before its accept loop is running, and its
+    // server would then serve on for ever: a signal just after start must still stop it. Either
+    // `run()` sees the request and never listens, or it has begun and this waits for its loop.
+    m_stopAsked = true;
+    if (m_runBegun) {
+        while (!m_http->is_running() && !m_runEnded) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     m_http->stop();
 }
 

@@ -5,6 +5,7 @@
 #include "ServerConfig.h"
 #include "SocialService.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,8 @@ public:
     int port() const { return m_port; }
     /// Serves until `stop()`; requests in flight when it is called are answered first.
     void run();
-    /// Makes `run()` return; callable from any thread.
+    /// Makes `run()` return, or return at once if it has not begun; callable from any thread,
+    /// also before `run()` or after it returned.
     void stop();
 
 private:
@@ -49,6 +51,10 @@ private:
     std::mutex m_logMutex;
     std::FILE* m_log = nullptr;
     bool m_ownsLog = false;
+    /// `stop()` was asked for; `run()` has begun; `run()` has returned.
+    std::atomic<bool> m_stopAsked{false};
+    std::atomic<bool> m_runBegun{false};
+    std::atomic<bool> m_runEnded{false};
 };
 
 } // namespace server
