@@ -6,10 +6,18 @@
 #include "BKDataChartboost.h"
 #include "BKDataGame.h"
 #include "BKDataShare.h"
+#include "Host.h"
 #include "SHLanguages.h"
 #include "SHUserDefault.h"
 
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/Sound.h"
 #include "engine/UserDefault.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace testgame {
 
@@ -22,6 +30,19 @@ inline void purgeGameSingletons() {
     BKDataGame::purgeShareGame();
     BKDataChartboost::purgeShareChartboost();
     SHLanguages::purgeCurLanguages();
+}
+
+/// Puts back what a game test set up around the game: no host, the resource root it found and
+/// no resource sub-directory, no sound, no platform; then removes the test's data directory.
+inline void restoreTestGlobals(const std::string& savedResourceRoot,
+                               const std::filesystem::path& dataDirectory) {
+    Host::install(nullptr);
+    engine::FileUtils::getInstance()->setResourceRoot(savedResourceRoot);
+    engine::FileUtils::getInstance()->setResourceDirectory("");
+    engine::Sound::setCurrent(nullptr);
+    engine::Platform::setCurrent(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDirectory, ignored);
 }
 
 } // namespace testgame

@@ -101,13 +101,7 @@ protected:
         if (m_server) {
             m_server->stop();
         }
-        Host::install(nullptr);
-        engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
-        engine::FileUtils::getInstance()->setResourceDirectory("");
-        engine::Sound::setCurrent(nullptr);
-        engine::Platform::setCurrent(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
+        testgame::restoreTestGlobals(m_savedRoot, m_directory);
     }
 
     /// Launches the game (its first screen, or `race`) as the host does and runs its first frame.

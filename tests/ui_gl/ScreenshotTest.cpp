@@ -14,6 +14,8 @@
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 
+#include "../common/GameSingletons.h"
+
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -108,13 +110,7 @@ void ScreenshotTest::TearDown() {
     engine::UserDefault::purgeSharedUserDefault();
     BKDataGame::purgeShareGame();
     SHLanguages::purgeCurLanguages();
-    Host::install(nullptr);
-    engine::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
-    engine::FileUtils::getInstance()->setResourceDirectory("");
-    engine::Sound::setCurrent(nullptr);
-    engine::Platform::setCurrent(nullptr);
-    std::error_code ignored;
-    fs::remove_all(m_platform.writableDirectory(), ignored);
+    testgame::restoreTestGlobals(m_savedRoot, m_platform.writableDirectory());
 }
 
 void ScreenshotTest::frames(int count) {
