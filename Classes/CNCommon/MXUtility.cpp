@@ -2,6 +2,7 @@
 
 #include "BKDialog.h"
 #include "BKLockWithCompleteDlg.h"
+#include "DDFBFriend.h"
 #include "SHActivityView.h"
 #include "SHDialogQueue.h"
 #include "VXImageLabelSpriteFormated.h"
@@ -204,4 +205,12 @@ engine::ActionInterval* MXUtility::activityAction() {
 
 void MXUtility::showLockWithComplete() {
     SHUI::SHDialogQueue::shareQueue()->insertDialog(BKLockWithCompleteDlg::create(), 0);
+}
+
+std::string MXUtility::friendIdList(const std::vector<DDFBFriend>& friends) {
+    std::string ids = "[";
+    for (std::size_t i = 0; i < friends.size(); ++i) {
+        ids += (i == 0 ? "" : ",") + friends[i].uid;
+    }
+    return ids + "]";
 }

@@ -3,9 +3,11 @@
 #include "engine/Geometry.h"
 
 #include <string>
+#include <vector>
 
 class BKDialog;
 class BKDialogDelegate;
+struct DDFBFriend;
 class VXImageLabelSpriteFormated;
 
 namespace engine {
@@ -28,6 +30,10 @@ public:
     static std::string getStageLevelTitle(int sceneIndex, int levelIndex);
     /// Short title on a level button: "11" for a normal level, "s-1" for a special one.
     static std::string getLevelTitle(int sceneIndex, int levelIndex);
+
+    /// The friends' social ids as the account-binding request's "fbuids" carries them:
+    /// "[id1,id2]", "[]" for none.
+    static std::string friendIdList(const std::vector<DDFBFriend>& friends);
 
     // --- Glyph fonts
     // ------------------------------------------------------------------------------ Each loads its

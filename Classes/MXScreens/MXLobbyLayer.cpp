@@ -93,14 +93,6 @@ std::string bikeImage() {
     const BKDataMoto* moto = BKDataShare::shareData()->getMoto(BKDataGame::shareGame()->motoID);
     return moto != nullptr ? moto->shopImage : std::string();
 }
-
-std::string joinedIds(const std::vector<DDFBFriend>& friends) {
-    std::string ids = "[";
-    for (std::size_t i = 0; i < friends.size(); ++i) {
-        ids += (i == 0 ? "" : ",") + friends[i].uid;
-    }
-    return ids + "]";
-}
 } // namespace
 
 engine::Scene* MXLobbyLayer::scene() {
@@ -537,7 +529,7 @@ void MXLobbyLayer::fbLoginDidFinish(const std::string& uid, const std::string& n
 
 void MXLobbyLayer::fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) {
     m_bindRequest.fillData();
-    m_bindRequest.fbuids = joinedIds(friends);
+    m_bindRequest.fbuids = MXUtility::friendIdList(friends);
     m_uploadInterface->setDelegate(this);
     m_uploadInterface->uploadFacebook(m_bindRequest);
 }

@@ -57,14 +57,6 @@ std::string withCount(const std::string& key, unsigned count) {
     }
     return MXScreenTexts::fillNumbers(format, {static_cast<int>(count)});
 }
-
-std::string joinedIds(const std::vector<DDFBFriend>& friends) {
-    std::string ids = "[";
-    for (std::size_t i = 0; i < friends.size(); ++i) {
-        ids += (i == 0 ? "" : ",") + friends[i].uid;
-    }
-    return ids + "]";
-}
 } // namespace
 
 MXNoMoreLifeDlg* MXNoMoreLifeDlg::create() {
@@ -263,7 +255,7 @@ void MXNoMoreLifeDlg::fbLoginDidFinish(const std::string& uid, const std::string
 
 void MXNoMoreLifeDlg::fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) {
     m_bindRequest.fillData();
-    m_bindRequest.fbuids = joinedIds(friends);
+    m_bindRequest.fbuids = MXUtility::friendIdList(friends);
     m_uploadInterface->setDelegate(this);
     m_uploadInterface->uploadFacebook(m_bindRequest);
 }

@@ -47,14 +47,6 @@ std::string avatarOf(unsigned characterId) {
     const BKDataCharacter* rider = BKDataShare::shareData()->getCharacter(characterId);
     return rider != nullptr ? rider->avatarImage : std::string();
 }
-
-std::string joinedIds(const std::vector<DDFBFriend>& friends) {
-    std::string ids = "[";
-    for (std::size_t i = 0; i < friends.size(); ++i) {
-        ids += (i == 0 ? "" : ",") + friends[i].uid;
-    }
-    return ids + "]";
-}
 } // namespace
 
 MXRankLayer* MXRankLayer::create(int sceneIndex, int levelIndex) {
@@ -337,7 +329,7 @@ void MXRankLayer::fbLoginDidFinish(const std::string& uid, const std::string& na
 
 void MXRankLayer::fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) {
     m_bindRequest.fillData();
-    m_bindRequest.fbuids = joinedIds(friends);
+    m_bindRequest.fbuids = MXUtility::friendIdList(friends);
     m_uploadInterface->setDelegate(this);
     m_uploadInterface->uploadFacebook(m_bindRequest);
 }
