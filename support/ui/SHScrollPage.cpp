@@ -120,6 +120,11 @@ void SHScrollPage::registerWithTouchDispatcher() {
 }
 
 void SHScrollPage::registerAgain() {
+    // Off the stage there is nothing to reorder: entering it registers the pages after their
+    // menus (onEnter), and a registration made now would only be found again there.
+    if (!isRunning()) {
+        return;
+    }
     engine::TouchDispatcher* dispatcher = engine::TouchDispatcher::getInstance();
     dispatcher->removeDelegate(this);
     m_pageTouch = nullptr;

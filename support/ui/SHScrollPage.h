@@ -15,8 +15,9 @@ class SHIndicatorDelegate;
 /// (or began outside the view). The indicator delegate hears every page change.
 ///
 /// Touches: a targeted handler at the menu priority (-128) that does not swallow, so menus on
-/// the pages still get their touches; `registerAgain` after building the pages and their menus
-/// puts it before them. Only the visible part of the content takes touches.
+/// the pages still get their touches; entering the stage, and `registerAgain` after building
+/// pages and menus on the stage, put it before them. Only the visible part of the content takes
+/// touches.
 class SHScrollPage : public engine::ScrollView {
 public:
     /// Pages of `viewSize` over `container` (nullptr: a new empty layer); nullptr on failure.
@@ -38,7 +39,8 @@ public:
     void clickLeftWithoutScroll(engine::Ref* sender);
     void clickRightWithoutScroll(engine::Ref* sender);
     /// Registers with the touch dispatcher afresh (targeted, -128, not swallowing), so it is
-    /// asked before the menus of its priority registered until now.
+    /// asked before the menus of its priority registered until now. Off the stage it does
+    /// nothing: entering the stage does the same.
     void registerAgain();
 
     int getCurrentPage() const { return m_currentPage; }

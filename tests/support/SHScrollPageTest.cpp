@@ -16,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/TouchDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,41 @@ TEST_F(SHScrollPageTest, ArrowsIgnoreDragsAndTouchesThatBeganOutside) {
     EXPECT_FALSE(m_pages->getIsMoved());
     m_pages->clickRight(nullptr);
     EXPECT_EQ(m_pages->getCurrentPage(), 1);
+}
+
+TEST_F(SHScrollPageTest, PagesBuiltOffTheStageRegisterOnceWhenTheyEnter) {
+    // A screen that builds its pages before it is shown (the garage) calls registerAgain then;
+    // entering the stage registers the pages, and that is the one registration.
+    SHScrollPage* pages = SHScrollPage::create(Size(400, 180));
+    pages->setPosition(Vec2(40, 22));
+    auto* page = Layer::create();
+    pages->addPage(page);
+    pages->addPage(Layer::create());
+    int presses = 0;
+    auto* item = MenuItem::create([&](Ref*) { ++presses; });
+    item->setContentSize(Size(100, 40));
+    item->setPosition(Vec2(200, 90));
+    Menu* menu = Menu::createWithItem(item);
+    menu->setPosition(Vec2());
+    page->addChild(menu);
+    pages->registerAgain();
+    EXPECT_FALSE(TouchDispatcher::getInstance()->isRegistered(pages));
+    m_pages->removeFromParentAndCleanup(true);
+    m_platform.clearRecords();
+    m_scene->addChild(pages);
+    frame();
+    EXPECT_TRUE(TouchDispatcher::getInstance()->isRegistered(pages));
+    for (const std::string& line : m_platform.logLines()) {
+        EXPECT_EQ(line.find("registered already"), std::string::npos) << line;
+    }
+    // Asked before the menus on its pages: a drag that starts on the button turns the page.
+    m_pages = pages;
+    drag({240, 200, 150});
+    EXPECT_EQ(pages->getCurrentPage(), 1);
+    pages->gotoPage(0, 0);
+    InputDriver::getInstance()->tap(Vec2(240, 112));
+    frame();
+    EXPECT_GE(presses, 1);
 }
 
 TEST_F(SHScrollPageTest, ButtonsOnThePagesStillWorkAfterRegisterAgain) {
