@@ -4,7 +4,6 @@
 #include "BKDataShare.h"
 #include "BKDefaults.h"
 #include "BKDialog.h"
-#include "BKInterfaceUpload.h"
 #include "BKSkipPlusDlg.h"
 #include "DDFacebook.h"
 #include "DDSharers.h"
@@ -126,11 +125,9 @@ MXLobbyLayer* MXLobbyLayer::create() {
     return engine::autoreleased(layer);
 }
 
+MXLobbyLayer::MXLobbyLayer() : MXFacebookBinding(kAvatarKey) {}
+
 MXLobbyLayer::~MXLobbyLayer() {
-    DDFacebook::forgetDelegate(this);
-    if (m_uploadInterface) {
-        m_uploadInterface->setDelegate(nullptr);
-    }
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
 }
 
@@ -151,7 +148,6 @@ bool MXLobbyLayer::init() {
     }
     const engine::Size d = SHPlatform::sharedPlatform()->getDeviceSize();
     SHSupports::SHUtility::scaleLayerToMiddleBottom(this, d);
-    m_uploadInterface = BKInterfaceUpload::create();
 
     m_avatarItem = engine::MenuItemImage::create("lobby/tx_1.png", "lobby/tx_2.png", this,
                                                  engine::menu_selector(&MXLobbyLayer::clickAvatar));
@@ -275,7 +271,7 @@ bool MXLobbyLayer::init() {
         m_light->setVisible(false);
         addChild(m_light, 2);
     }
-    if (settings()->getBoolForKey(kFriendListKey, false)) {
+    if (isConnected()) {
         switchToMessageMode();
     }
     m_badge =
@@ -340,7 +336,7 @@ void MXLobbyLayer::switchToMessageMode() {
     if (m_facebookLabel != nullptr) {
         setFacebookCaption(localText("Message"));
     }
-    const std::string nick = settings()->getStringForKey(kFacebookNickKey, "");
+    const std::string nick = settings()->getStringForKey(kNickKey, "");
     if (!nick.empty() && m_nickLabel != nullptr) {
         m_nickLabel->setString(nick);
     }
@@ -358,11 +354,11 @@ void MXLobbyLayer::onEnter() {
     centre->addObserver(this, engine::callfuncO_selector(&MXLobbyLayer::UnShowASLife),
                         kLifeEndNotification, nullptr);
     centre->addObserver(this, engine::callfuncO_selector(&MXLobbyLayer::ChangeFacebookUI),
-                        kFacebookLoggedInNotification, nullptr);
+                        kLoggedInNotification, nullptr);
     centre->addObserver(this, engine::callfuncO_selector(&MXLobbyLayer::skipsChanged),
                         BKDataShare::kChangedSkipsNotification, nullptr);
     skipsChanged(nullptr);
-    if (settings()->getBoolForKey(kFriendListKey, false)) {
+    if (isConnected()) {
         BKDataShare::shareData()->StartLifeSchedule();
     }
 }
@@ -380,10 +376,10 @@ void MXLobbyLayer::onExit() {
     engine::NotificationCenter* centre = engine::NotificationCenter::getInstance();
     centre->removeObserver(this, kLifeAsNotification);
     centre->removeObserver(this, kLifeEndNotification);
-    centre->removeObserver(this, kFacebookLoggedInNotification);
+    centre->removeObserver(this, kLoggedInNotification);
     centre->removeObserver(this, BKDataShare::kChangedSkipsNotification);
     SHUI::SHKeyPadLayer::onExit();
-    if (settings()->getBoolForKey(kFriendListKey, false)) {
+    if (isConnected()) {
         BKDataShare::shareData()->StopLifeSchedule();
     }
 }
@@ -421,14 +417,13 @@ void MXLobbyLayer::clickFriendCode(engine::Ref*) {
 
 void MXLobbyLayer::clickFacebook(engine::Ref*) {
     engine::Sound::current().playEffect(kButtonSound);
-    if (settings()->getBoolForKey(kFriendListKey, false)) {
+    if (isConnected()) {
         if (m_hasRequests) {
             SHUI::SHDialogQueue::shareQueue()->addDialog(MXASLivesDlg::create());
         }
         return;
     }
-    MXUtility::showActivity(true, localText("Please wait a moment..."));
-    DDFacebook::login(this);
+    connectAccount();
 }
 
 void MXLobbyLayer::updateLifeCountDown(float) {
@@ -500,7 +495,7 @@ void MXLobbyLayer::UnShowASLife(engine::Ref*) {
 }
 
 void MXLobbyLayer::ChangeFacebookUI(engine::Ref*) {
-    const std::string nick = settings()->getStringForKey(kFacebookNickKey, "");
+    const std::string nick = settings()->getStringForKey(kNickKey, "");
     if (!nick.empty()) {
         m_nickLabel->setString(nick);
     }
@@ -510,58 +505,33 @@ void MXLobbyLayer::ChangeFacebookUIOnce(float) {
     ChangeFacebookUI(nullptr);
 }
 
-void MXLobbyLayer::fbLoginDidFinish(const std::string& uid, const std::string& name,
-                                    const std::string& pictureUrl, const std::string&,
-                                    const std::string& accessToken, double expirationDate) {
-    m_bindRequest.facebookuid = uid;
-    m_bindRequest.nickname = name;
-    settings()->setStringForKey(kFacebookNickKey, name);
-    settings()->setStringForKey(kFacebookAvatarKey, pictureUrl);
-    m_bindRequest.accesstoken = accessToken;
-    m_bindRequest.expirationdate = expirationDate;
+void MXLobbyLayer::accountLoggedIn(const std::string& name, const std::string& pictureUrl) {
     BKDataGame* game = BKDataGame::shareGame();
     game->nick = name;
     game->flush();
     m_pictureUrl = pictureUrl;
     scheduleOnce(engine::schedule_selector(&MXLobbyLayer::ChangeFacebookUIOnce), 0);
-    DDFacebook::getFriends(this);
 }
 
-void MXLobbyLayer::fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) {
-    m_bindRequest.fillData();
-    m_bindRequest.fbuids = MXUtility::friendIdList(friends);
-    m_uploadInterface->setDelegate(this);
-    m_uploadInterface->uploadFacebook(m_bindRequest);
+void MXLobbyLayer::accountBindingDidFinish() {
+    scheduleOnce(engine::schedule_selector(&MXLobbyLayer::uploadFaceBookDidFinishUI), 0);
 }
 
-void MXLobbyLayer::uploadFacebookDidFinish(const BKDataRcvBindFacebook& record, BKNetInterface*) {
-    scheduleOnce(record.status == 1
-                     ? engine::schedule_selector(&MXLobbyLayer::uploadFaceBookDidFinishUI)
-                     : engine::schedule_selector(&MXLobbyLayer::fbLoginDidFailedUI),
-                 0);
+void MXLobbyLayer::accountBindingDidFail() {
+    scheduleOnce(engine::schedule_selector(&MXLobbyLayer::fbLoginDidFailedUI), 0);
 }
 
 void MXLobbyLayer::uploadFaceBookDidFinishUI(float) {
     MXUtility::hideActivity();
-    settings()->setBoolForKey(kFriendListKey, true);
-    settings()->flush();
+    markConnected();
     BKDataShare::shareData()->StartLifeSchedule();
     switchToMessageMode();
-}
-
-void MXLobbyLayer::fbLoginDidFailed(const std::string&) {
-    scheduleOnce(engine::schedule_selector(&MXLobbyLayer::fbLoginDidFailedUI), 0);
-}
-
-void MXLobbyLayer::fbGetFriendsDidFailed(const std::string&) {
-    scheduleOnce(engine::schedule_selector(&MXLobbyLayer::fbLoginDidFailedUI), 0);
 }
 
 void MXLobbyLayer::fbLoginDidFailedUI(float) {
     MXUtility::hideActivity();
     SHUI::SHDialogQueue::shareQueue()->insertDialog(
-        BKDialog::create(localText("Tips"),
-                         localText("Error occurs while facebook's authorization, please retry."),
-                         kBKDialogMaskClose, nullptr, false),
+        BKDialog::create(localText("Tips"), localText(kLoginFailedText), kBKDialogMaskClose,
+                         nullptr, false),
         0);
 }

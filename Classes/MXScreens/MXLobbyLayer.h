@@ -1,12 +1,8 @@
 #pragma once
 
-#include "BKDataSend.h"
 #include "BKDialogDelegate.h"
-#include "BKInterfaceUploadDelegate.h"
-#include "DDFacebookDelegate.h"
+#include "MXFacebookBinding.h"
 #include "SHKeyPadLayer.h"
-
-#include "engine/Ref.h"
 
 #include <string>
 
@@ -22,17 +18,13 @@ class SHBadgeNumber;
 class SHIndicator;
 } // namespace SHUI
 
-class BKInterfaceUpload;
 class MXStageLayer;
 
 /// The home screen: the top bar with the rider's avatar, the lives and their refill countdown,
 /// the chosen bike, the social button and the settings; under it the stage selector. It opens
 /// the garage, the lives dialog and the settings, connects the social account, and blinks a
 /// badge while friends' life requests or gifts wait.
-class MXLobbyLayer : public SHUI::SHKeyPadLayer,
-                     public BKDialogDelegate,
-                     public DDFacebookDelegate,
-                     public BKInterfaceUploadDelegate {
+class MXLobbyLayer : public SHUI::SHKeyPadLayer, public BKDialogDelegate, public MXFacebookBinding {
 public:
     /// A scene with the lobby's background, the top-bar backdrop and a new lobby.
     static engine::Scene* scene();
@@ -63,14 +55,6 @@ public:
     void updateLifeCountDown(float dt);
     void ShowLight(float dt);
 
-    void fbLoginDidFinish(const std::string& uid, const std::string& name,
-                          const std::string& pictureUrl, const std::string& extra,
-                          const std::string& accessToken, double expirationDate) override;
-    void fbLoginDidFailed(const std::string& error) override;
-    void fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) override;
-    void fbGetFriendsDidFailed(const std::string& error) override;
-    void uploadFacebookDidFinish(const BKDataRcvBindFacebook& record,
-                                 BKNetInterface* interface) override;
     void ChangeFacebookUIOnce(float dt);
     void uploadFaceBookDidFinishUI(float dt);
     void fbLoginDidFailedUI(float dt);
@@ -91,15 +75,16 @@ public:
     bool getHasRequests() const { return m_hasRequests; }
 
     static constexpr const char* kBackgroundMusic = "main_bg.mp3";
-    static constexpr const char* kFriendListKey = "SANDBOX_ACQUIRE_FBFRIENDLIST";
-    static constexpr const char* kFacebookNickKey = "SANDBOX_FACEBOOK_NICK";
-    static constexpr const char* kFacebookAvatarKey = "SANDBOX_FACEBOOK_AVARTAR";
-    static constexpr const char* kFacebookLoggedInNotification = "NOTIFICATION_FACEBOOK_LOGGEDIN";
     static constexpr const char* kLifeEndNotification = "NOTIFICATION_LIFEEND";
 
 protected:
-    MXLobbyLayer() = default;
+    MXLobbyLayer();
     ~MXLobbyLayer() override;
+
+    /// The name shows at once; the player's record takes it.
+    void accountLoggedIn(const std::string& name, const std::string& pictureUrl) override;
+    void accountBindingDidFinish() override;
+    void accountBindingDidFail() override;
 
     void switchToMessageMode();
     /// The social item's caption, in the largest size up to 12 that fits its box on one line.
@@ -125,7 +110,5 @@ protected:
     engine::Sprite* m_light = nullptr;
     bool m_lightState = false;
     bool m_hasRequests = false;
-    BKDataSendBindFacebook m_bindRequest;
-    engine::RefPtr<BKInterfaceUpload> m_uploadInterface;
     std::string m_pictureUrl;
 };

@@ -5,8 +5,6 @@
 #include "BKDefaults.h"
 #include "BKDialog.h"
 #include "BKInterfaceLife.h"
-#include "BKInterfaceUpload.h"
-#include "DDFacebook.h"
 #include "DDWeixin.h"
 #include "MXLobbyLayer.h"
 #include "MXScreenTexts.h"
@@ -23,7 +21,6 @@
 #include "engine/Sound.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
 
 #include <cstdio>
 
@@ -34,12 +31,8 @@ constexpr float kAskCaptionSize = 15;
 constexpr float kSmallestCaptionSize = 10;
 constexpr float kAskCaptionBoxHeight = 50;
 constexpr float kCaptionGap = 6; // between the caption and the icon or the button's edge
-constexpr const char* kFriendListKey = "SANDBOX_ACQUIRE_FBFRIENDLIST";
-constexpr const char* kFacebookNickKey = "SANDBOX_FACEBOOK_NICK";
-constexpr const char* kFacebookAvatarKey = "SANDBOX_FACEBOOK_AVARTAR";
 constexpr const char* kAskMessage = "I'm out of lives, could you please send me one?";
 constexpr const char* kSendFailed = "Send request failed, please retry.";
-constexpr const char* kLoginFailed = "Error occurs while facebook's authorization, please retry.";
 
 std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
@@ -68,14 +61,12 @@ MXNoMoreLifeDlg* MXNoMoreLifeDlg::create() {
     return engine::autoreleased(dialog);
 }
 
+MXNoMoreLifeDlg::MXNoMoreLifeDlg() : MXFacebookBinding(kAvatarKey) {}
+
 MXNoMoreLifeDlg::~MXNoMoreLifeDlg() {
-    DDFacebook::forgetDelegate(this);
     DDWeixin::forgetDelegate(this);
     if (m_lifeInterface) {
         m_lifeInterface->setDelegate(nullptr);
-    }
-    if (m_uploadInterface) {
-        m_uploadInterface->setDelegate(nullptr);
     }
 }
 
@@ -93,7 +84,6 @@ bool MXNoMoreLifeDlg::init() {
     m_weixinMode = DDWeixin::isInstalled() && DDWeixin::isTimeLineSupported() &&
                    SHLanguages::curLanguages()->getLanguageType() == SHLanguages::kChinese;
     m_lifeInterface = BKInterfaceLife::create();
-    m_uploadInterface = BKInterfaceUpload::create();
     const engine::Size d = SHPlatform::sharedPlatform()->getDeviceSize();
     const float w = d.width / 2;
     const float h = d.height / 2;
@@ -217,13 +207,7 @@ void MXNoMoreLifeDlg::OnConnect(engine::Ref*) {
                                velorak::settings::kStorePageUrl, DDWeixin::kSceneTimeline);
         return;
     }
-    MXUtility::showActivity(true, localText("Please wait a moment..."));
-    if (DDFacebook::isSessionOpen() &&
-        engine::UserDefault::sharedUserDefault()->getBoolForKey(kFriendListKey, false)) {
-        DDFacebook::sendRequest("", "", "", localText(kAskMessage), "", this);
-    } else {
-        DDFacebook::login(this);
-    }
+    askFriendsOrConnect(localText(kAskMessage));
 }
 
 void MXNoMoreLifeDlg::OnClose(engine::Ref*) {
@@ -240,50 +224,19 @@ void MXNoMoreLifeDlg::closeDlg() {
     close();
 }
 
-void MXNoMoreLifeDlg::fbLoginDidFinish(const std::string& uid, const std::string& name,
-                                       const std::string& pictureUrl, const std::string&,
-                                       const std::string& accessToken, double expirationDate) {
-    m_bindRequest.facebookuid = uid;
-    m_bindRequest.nickname = name;
-    m_bindRequest.accesstoken = accessToken;
-    m_bindRequest.expirationdate = expirationDate;
-    engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
-    settings->setStringForKey(kFacebookNickKey, name);
-    settings->setStringForKey(kFacebookAvatarKey, pictureUrl);
-    DDFacebook::getFriends(this);
+void MXNoMoreLifeDlg::accountBindingDidFinish() {
+    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::ChangeShareUI), 0);
+    markConnected();
 }
 
-void MXNoMoreLifeDlg::fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) {
-    m_bindRequest.fillData();
-    m_bindRequest.fbuids = MXUtility::friendIdList(friends);
-    m_uploadInterface->setDelegate(this);
-    m_uploadInterface->uploadFacebook(m_bindRequest);
-}
-
-void MXNoMoreLifeDlg::uploadFacebookDidFinish(const BKDataRcvBindFacebook& record,
-                                              BKNetInterface*) {
-    if (record.status == 1) {
-        scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::ChangeShareUI), 0);
-        engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
-        settings->setBoolForKey(kFriendListKey, true);
-        settings->flush();
-    } else {
-        scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showLoginErrorDialog), 0);
-    }
+void MXNoMoreLifeDlg::accountBindingDidFail() {
+    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showLoginErrorDialog), 0);
 }
 
 void MXNoMoreLifeDlg::ChangeShareUI(float) {
-    engine::NotificationCenter::getInstance()->postNotification("NOTIFICATION_FACEBOOK_LOGGEDIN");
+    engine::NotificationCenter::getInstance()->postNotification(kLoggedInNotification);
     BKDataShare::shareData()->StartLifeSchedule();
-    DDFacebook::sendRequest("", "", "", localText(kAskMessage), "", this);
-}
-
-void MXNoMoreLifeDlg::fbLoginDidFailed(const std::string&) {
-    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showLoginErrorDialog), 0);
-}
-
-void MXNoMoreLifeDlg::fbGetFriendsDidFailed(const std::string&) {
-    scheduleOnce(engine::schedule_selector(&MXNoMoreLifeDlg::showLoginErrorDialog), 0);
+    askFriends(localText(kAskMessage));
 }
 
 void MXNoMoreLifeDlg::fbSendRequstDidFinish(const std::string& result) {
@@ -333,8 +286,8 @@ void MXNoMoreLifeDlg::showSendErrorDialog(float) {
 }
 
 void MXNoMoreLifeDlg::showLoginErrorDialog(float) {
-    insertDialog(localText("Tips"), localText(kLoginFailed), kBKDialogMaskOK | kBKDialogMaskClose,
-                 true);
+    insertDialog(localText("Tips"), localText(kLoginFailedText),
+                 kBKDialogMaskOK | kBKDialogMaskClose, true);
 }
 
 void MXNoMoreLifeDlg::dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, int button) {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "BKDataSend.h"
 #include "BKDialogDelegate.h"
 #include "BKInterfaceLifeDelegate.h"
-#include "BKInterfaceUploadDelegate.h"
-#include "DDFacebookDelegate.h"
 #include "DDWeixinDelegate.h"
+#include "MXFacebookBinding.h"
 #include "SHDialogBase.h"
 
 #include "engine/Ref.h"
@@ -15,15 +13,13 @@ class Label;
 }
 
 class BKInterfaceLife;
-class BKInterfaceUpload;
 
 /// The lives dialog: the time to the next life and a button to ask friends for lives through
 /// the social network (connecting the account first when needed), or, with WeChat on a Chinese
 /// system, to share the game to the WeChat timeline for extra lives.
 class MXNoMoreLifeDlg : public SHUI::SHDialogBase,
-                        public DDFacebookDelegate,
+                        public MXFacebookBinding,
                         public BKDialogDelegate,
-                        public BKInterfaceUploadDelegate,
                         public BKInterfaceLifeDelegate,
                         public DDWeixinDelegate {
 public:
@@ -41,16 +37,8 @@ public:
     /// Every second while the player has no life.
     void updateLifeCountDown(float dt);
 
-    void fbLoginDidFinish(const std::string& uid, const std::string& name,
-                          const std::string& pictureUrl, const std::string& extra,
-                          const std::string& accessToken, double expirationDate) override;
-    void fbLoginDidFailed(const std::string& error) override;
-    void fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) override;
-    void fbGetFriendsDidFailed(const std::string& error) override;
     void fbSendRequstDidFinish(const std::string& result) override;
     void fbSendRequstDidFailed(const std::string& error) override;
-    void uploadFacebookDidFinish(const BKDataRcvBindFacebook& record,
-                                 BKNetInterface* interface) override;
     void askLifeDidFinish(const BKDataRcv& record, BKNetInterface* interface) override;
     void shareAppLinkDidFinished(int errorCode, const std::string& message) override;
     void dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, int button) override;
@@ -72,8 +60,12 @@ public:
     static std::string countdownText(int seconds);
 
 protected:
-    MXNoMoreLifeDlg() = default;
+    MXNoMoreLifeDlg();
     ~MXNoMoreLifeDlg() override;
+
+    /// Bound: the account is marked connected, the friend picker follows.
+    void accountBindingDidFinish() override;
+    void accountBindingDidFail() override;
 
     void showLivesArrived();
     void setTitle(const char* picture);
@@ -86,8 +78,6 @@ protected:
     engine::Label* m_textLabel = nullptr;
     engine::Sprite* m_titleSprite = nullptr;
     engine::RefPtr<BKInterfaceLife> m_lifeInterface;
-    engine::RefPtr<BKInterfaceUpload> m_uploadInterface;
-    BKDataSendBindFacebook m_bindRequest;
     SHUI::SHDialogBase* m_retryDialog = nullptr; // compared only
     int m_weixinCode = 0;
     std::string m_weixinMessage;

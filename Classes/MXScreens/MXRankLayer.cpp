@@ -4,8 +4,6 @@
 #include "BKDataShare.h"
 #include "BKDialog.h"
 #include "BKInterfaceRank.h"
-#include "BKInterfaceUpload.h"
-#include "DDFacebook.h"
 #include "MXInfo.h"
 #include "MXLoadMoreCell.h"
 #include "MXRankCell.h"
@@ -15,15 +13,11 @@
 
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
-#include "engine/UserDefault.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-constexpr const char* kFriendListKey = "SANDBOX_ACQUIRE_FBFRIENDLIST";
-constexpr const char* kFacebookNickKey = "SANDBOX_FACEBOOK_NICK";
-constexpr const char* kFacebookHeadKey = "SANDBOX_FACEBOOK_HEADURL";
 constexpr const char* kNormalRow = "normal";
 constexpr const char* kMoreRow = "more";
 constexpr const char* kInviteRow = "invite";
@@ -31,6 +25,7 @@ constexpr unsigned kListedFriends = 100;
 constexpr float kFramesPerSecond = 60;
 constexpr engine::Vec2 kInviteIconAt{60, 18};
 constexpr float kInviteIconScale = 1.2f;
+constexpr const char* kInvitation = "Velorak is awesome, do you want to try it now?";
 
 std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
@@ -58,13 +53,11 @@ MXRankLayer* MXRankLayer::create(int sceneIndex, int levelIndex) {
     return engine::autoreleased(layer);
 }
 
+MXRankLayer::MXRankLayer() : MXFacebookBinding(kHeadUrlKey) {}
+
 MXRankLayer::~MXRankLayer() {
-    DDFacebook::forgetDelegate(this);
     if (m_rankInterface) {
         m_rankInterface->setDelegate(nullptr);
-    }
-    if (m_uploadInterface) {
-        m_uploadInterface->setDelegate(nullptr);
     }
     if (m_loadMoreCell != nullptr) {
         m_loadMoreCell->release();
@@ -81,7 +74,6 @@ bool MXRankLayer::initWithLevel(int sceneIndex, int levelIndex) {
     m_sceneIndex = sceneIndex;
     m_levelIndex = levelIndex;
     m_rankInterface = BKInterfaceRank::create();
-    m_uploadInterface = BKInterfaceUpload::create();
     m_tableView = engine::TableView::create(this, kTableSize);
     if (m_tableView == nullptr) {
         return false;
@@ -304,51 +296,21 @@ void MXRankLayer::loadMore(MXLoadMoreCell* cell) {
 }
 
 void MXRankLayer::invite() {
-    MXUtility::showActivity(true, localText("Please wait a moment..."));
-    if (!DDFacebook::isSessionOpen() ||
-        !engine::UserDefault::sharedUserDefault()->getBoolForKey(kFriendListKey, false)) {
-        DDFacebook::login(this);
-    } else {
-        DDFacebook::sendRequest(
-            "", "", "", localText("Velorak is awesome, do you want to try it now?"), "", this);
-    }
+    askFriendsOrConnect(localText(kInvitation));
 }
 
-void MXRankLayer::fbLoginDidFinish(const std::string& uid, const std::string& name,
-                                   const std::string& pictureUrl, const std::string&,
-                                   const std::string& accessToken, double expirationDate) {
-    m_bindRequest.facebookuid = uid;
-    m_bindRequest.nickname = name;
-    m_bindRequest.accesstoken = accessToken;
-    m_bindRequest.expirationdate = expirationDate;
-    engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
-    settings->setStringForKey(kFacebookNickKey, name);
-    settings->setStringForKey(kFacebookHeadKey, pictureUrl);
-    DDFacebook::getFriends(this);
+void MXRankLayer::accountBindingDidFinish() {
+    markConnected();
+    scheduleOnce(engine::schedule_selector(&MXRankLayer::SendUI), 0);
 }
 
-void MXRankLayer::fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) {
-    m_bindRequest.fillData();
-    m_bindRequest.fbuids = MXUtility::friendIdList(friends);
-    m_uploadInterface->setDelegate(this);
-    m_uploadInterface->uploadFacebook(m_bindRequest);
-}
-
-void MXRankLayer::uploadFacebookDidFinish(const BKDataRcvBindFacebook& record, BKNetInterface*) {
-    if (record.status == 1) {
-        engine::UserDefault* settings = engine::UserDefault::sharedUserDefault();
-        settings->setBoolForKey(kFriendListKey, true);
-        settings->flush();
-        scheduleOnce(engine::schedule_selector(&MXRankLayer::SendUI), 0);
-    } else {
-        scheduleOnce(engine::schedule_selector(&MXRankLayer::ErrorDlg), 0);
-    }
+void MXRankLayer::accountBindingDidFail() {
+    scheduleOnce(engine::schedule_selector(&MXRankLayer::ErrorDlg), 0);
 }
 
 void MXRankLayer::SendUI(float) {
-    engine::NotificationCenter::getInstance()->postNotification(kFacebookLoggedInNotification);
-    DDFacebook::sendRequest("", "", "", localText("Velorak is awesome, do you want to try it now?"),
-                            "", this);
+    engine::NotificationCenter::getInstance()->postNotification(kLoggedInNotification);
+    askFriends(localText(kInvitation));
 }
 
 void MXRankLayer::fbSendRequstDidFinish(const std::string&) {
@@ -363,23 +325,14 @@ void MXRankLayer::fbSendRequstDidFinishUI(float) {
         0);
 }
 
-void MXRankLayer::fbLoginDidFailed(const std::string&) {
-    scheduleOnce(engine::schedule_selector(&MXRankLayer::ErrorDlg), 0);
-}
-
-void MXRankLayer::fbGetFriendsDidFailed(const std::string&) {
-    scheduleOnce(engine::schedule_selector(&MXRankLayer::ErrorDlg), 0);
-}
-
 void MXRankLayer::fbSendRequstDidFailed(const std::string&) {
     scheduleOnce(engine::schedule_selector(&MXRankLayer::ErrorDlg), 0);
 }
 
 void MXRankLayer::ErrorDlg(float) {
     MXUtility::hideActivity();
-    BKDialog* dialog = BKDialog::create(
-        localText("Tips"), localText("Error occurs while facebook's authorization, please retry."),
-        kBKDialogMaskOK | kBKDialogMaskClose, this, false);
+    BKDialog* dialog = BKDialog::create(localText("Tips"), localText(kLoginFailedText),
+                                        kBKDialogMaskOK | kBKDialogMaskClose, this, false);
     m_errorDialog = dialog;
     SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);
 }

@@ -4,8 +4,7 @@
 #include "BKDataSend.h"
 #include "BKDialogDelegate.h"
 #include "BKInterfaceRankDelegate.h"
-#include "BKInterfaceUploadDelegate.h"
-#include "DDFacebookDelegate.h"
+#include "MXFacebookBinding.h"
 #include "MXLoadMoreCellDelegate.h"
 
 #include "engine/Layer.h"
@@ -13,7 +12,6 @@
 #include "engine/TableView.h"
 
 class BKInterfaceRank;
-class BKInterfaceUpload;
 class MXLoadMoreCell;
 
 /// The friend leaderboard of one level: the player's row, the friends in order of their best
@@ -24,9 +22,8 @@ class MXRankLayer : public engine::Layer,
                     public engine::TableViewDelegate,
                     public BKInterfaceRankDelegate,
                     public MXLoadMoreCellDelegate,
-                    public DDFacebookDelegate,
-                    public BKDialogDelegate,
-                    public BKInterfaceUploadDelegate {
+                    public MXFacebookBinding,
+                    public BKDialogDelegate {
 public:
     /// nullptr on failure.
     static MXRankLayer* create(int sceneIndex, int levelIndex);
@@ -55,16 +52,8 @@ public:
     void loadMore(MXLoadMoreCell* cell) override;
 
     // Social account and invitation
-    void fbLoginDidFinish(const std::string& uid, const std::string& name,
-                          const std::string& pictureUrl, const std::string& extra,
-                          const std::string& accessToken, double expirationDate) override;
-    void fbLoginDidFailed(const std::string& error) override;
-    void fbGetFriendsDidFinish(const std::vector<DDFBFriend>& friends) override;
-    void fbGetFriendsDidFailed(const std::string& error) override;
     void fbSendRequstDidFinish(const std::string& result) override;
     void fbSendRequstDidFailed(const std::string& error) override;
-    void uploadFacebookDidFinish(const BKDataRcvBindFacebook& record,
-                                 BKNetInterface* interface) override;
     void dialogWillCloseWithButton(SHUI::SHDialogBase* dialog, int button) override;
     /// After a binding: "NOTIFICATION_FACEBOOK_LOGGEDIN" and the invitation.
     void SendUI(float dt);
@@ -87,11 +76,14 @@ public:
     static constexpr engine::Size kCellSize{416, 34};
     /// Best times at or above this many frames mean none recorded.
     static constexpr int kNoTimeFrames = 61440;
-    static constexpr const char* kFacebookLoggedInNotification = "NOTIFICATION_FACEBOOK_LOGGEDIN";
 
 protected:
-    MXRankLayer() = default;
+    MXRankLayer();
     ~MXRankLayer() override;
+
+    /// Bound: the account is marked connected at once, the invitation follows.
+    void accountBindingDidFinish() override;
+    void accountBindingDidFail() override;
 
     void requestPage(unsigned page);
     void invite();
@@ -105,8 +97,6 @@ protected:
     bool m_loadedOnce = false;
     engine::TableView* m_tableView = nullptr;
     engine::RefPtr<BKInterfaceRank> m_rankInterface;
-    engine::RefPtr<BKInterfaceUpload> m_uploadInterface;
     BKDataRcvLevelRanking m_ranking;
-    BKDataSendBindFacebook m_bindRequest;
     SHUI::SHDialogBase* m_errorDialog = nullptr; // not owned; compared only
 };
