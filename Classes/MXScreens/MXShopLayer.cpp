@@ -281,35 +281,46 @@ SHUI::SHIndicator* MXShopLayer::getIndicator() {
     return m_indicator;
 }
 
+SHUI::SHScrollPage* MXShopLayer::addPages(const std::vector<unsigned>& ids, engine::Vec2 at,
+                                          int menuZOrder, const EntryBuilder& addEntry) {
+    const int pages = pagesFor(ids.size());
+    SHUI::SHScrollPage* scroll = makePages(pages, at);
+    if (scroll == nullptr) {
+        return nullptr;
+    }
+    scroll->setIndicatorDelegate(this);
+    m_bodySprite->addChild(scroll, 1);
+    for (int p = 0; p < pages; ++p) {
+        engine::Layer* page = engine::Layer::create();
+        scroll->addPage(page);
+        engine::Menu* menu = engine::Menu::create();
+        menu->setPosition(engine::Vec2());
+        page->addChild(menu, menuZOrder);
+        for (int k = 0; k < kEntriesPerPage; ++k) {
+            const std::size_t index = static_cast<std::size_t>(p * kEntriesPerPage + k);
+            if (index >= ids.size()) {
+                break;
+            }
+            addEntry(page, menu, index, k);
+        }
+    }
+    return scroll;
+}
+
 SHUI::SHScrollPage* MXShopLayer::getBikesPage() {
     if (m_bikesPage != nullptr) {
         return m_bikesPage;
     }
-    const int pages = pagesFor(m_bikeIds.size());
-    m_bikesPage = makePages(pages, kBikesPagesAt);
-    if (m_bikesPage == nullptr) {
-        return nullptr;
-    }
-    m_bikesPage->setIndicatorDelegate(this);
-    m_bodySprite->addChild(m_bikesPage, 1);
     const engine::Size body = m_bodySprite->getContentSize();
     const float c = body.height / 2 - kEntryDrop;
     const unsigned chosen = BKDataGame::shareGame()->motoID;
     BKDataShare* share = BKDataShare::shareData();
-    for (int p = 0; p < pages; ++p) {
-        engine::Layer* page = engine::Layer::create();
-        m_bikesPage->addPage(page);
-        engine::Menu* menu = engine::Menu::create();
-        menu->setPosition(engine::Vec2());
-        page->addChild(menu);
-        for (int k = 0; k < kEntriesPerPage; ++k) {
-            const std::size_t index = static_cast<std::size_t>(p * kEntriesPerPage + k);
-            if (index >= m_bikeIds.size()) {
-                break;
-            }
+    m_bikesPage = addPages(
+        m_bikeIds, kBikesPagesAt, 0,
+        [&](engine::Layer* page, engine::Menu* menu, std::size_t index, int k) {
             const BKDataMoto* moto = share->getMoto(m_bikeIds[index]);
             if (moto == nullptr) {
-                continue;
+                return;
             }
             const float x = static_cast<float>(k) * kColumnSpacing +
                             (kPagesSize.width - 2 * kColumnSpacing) / 2;
@@ -318,7 +329,7 @@ SHUI::SHScrollPage* MXShopLayer::getBikesPage() {
                 isChosen ? "lobby/motobigbar1.png" : "lobby/motorbigbar2.png",
                 "lobby/motobigbar1.png", this, engine::menu_selector(&MXShopLayer::buyBikesClick));
             if (entry == nullptr) {
-                continue;
+                return;
             }
             entry->setUserObject(engine::RefValue::createWithInt(static_cast<int>(index)));
             entry->setPosition(engine::Vec2(x, c));
@@ -328,8 +339,8 @@ SHUI::SHScrollPage* MXShopLayer::getBikesPage() {
                 picture->setPosition(engine::Vec2(x, c + kBikeImageRise));
                 page->addChild(picture, 1);
             }
-            // Names and descriptions stay in their boxes: long texts (and some languages')
-            // get a smaller font rather than being cut off.
+            // Names and descriptions stay in their boxes: long texts (and some languages') get a
+            // smaller font rather than being cut off.
             const engine::Size nameBox =
                 isChosen ? engine::Size(kNameBox.width - kChosenMarkWidth, kNameBox.height)
                          : kNameBox;
@@ -357,8 +368,7 @@ SHUI::SHScrollPage* MXShopLayer::getBikesPage() {
                 }
                 page->addChild(description, 1);
             }
-        }
-    }
+        });
     return m_bikesPage;
 }
 
@@ -366,57 +376,44 @@ SHUI::SHScrollPage* MXShopLayer::getScrollPage() {
     if (m_ridersPage != nullptr) {
         return m_ridersPage;
     }
-    const int pages = pagesFor(m_riderIds.size());
-    m_ridersPage = makePages(pages, kRidersPagesAt);
-    if (m_ridersPage == nullptr) {
-        return nullptr;
-    }
-    m_ridersPage->setIndicatorDelegate(this);
-    m_bodySprite->addChild(m_ridersPage, 1);
     const engine::Size body = m_bodySprite->getContentSize();
     const unsigned chosen = BKDataGame::shareGame()->characterID;
     BKDataShare* share = BKDataShare::shareData();
-    for (int p = 0; p < pages; ++p) {
-        engine::Layer* page = engine::Layer::create();
-        m_ridersPage->addPage(page);
-        engine::Menu* menu = engine::Menu::create();
-        menu->setPosition(engine::Vec2());
-        page->addChild(menu, 2);
-        float x = 0;
-        for (int k = 0; k < kEntriesPerPage; ++k) {
-            const std::size_t index = static_cast<std::size_t>(p * kEntriesPerPage + k);
-            if (index >= m_riderIds.size()) {
-                break;
-            }
-            const BKDataCharacter* rider = share->getCharacter(m_riderIds[index]);
-            engine::Sprite* picture =
-                rider != nullptr ? engine::Sprite::create(rider->picture) : nullptr;
-            if (picture == nullptr) {
-                continue;
-            }
-            const bool isChosen = rider->id == chosen;
-            const float width = picture->getContentSize().width;
-            picture->setAnchorPoint(engine::Vec2(0, 0.5f));
-            picture->setPosition(engine::Vec2(x, body.height / 2 - kRiderDrop));
-            picture->setColor(isChosen ? kChosenTint : kOtherTint);
-            page->addChild(picture, 1);
-            const float centreX = x + width / 2;
-            if (engine::Sprite* light = engine::Sprite::create("lobby/s_light.png")) {
-                light->setPosition(engine::Vec2(centreX, body.height / 2 - kRiderDrop));
-                light->setOpacity(isChosen ? kChosenLight : kOtherLight);
-                page->addChild(light, 0);
-            }
-            if (engine::MenuItem* box = engine::MenuItemImage::create(
-                    isChosen ? "lobby/xz_2.png" : "lobby/xz_1.png",
-                    isChosen ? "lobby/xz_2.png" : "lobby/xz_1.png", this,
-                    engine::menu_selector(&MXShopLayer::clickCheckBox))) {
-                box->setTag(kRiderTagBase + static_cast<int>(index));
-                box->setPosition(engine::Vec2(centreX, kCheckBoxY));
-                menu->addChild(box);
-            }
-            x += width;
-        }
-    }
+    float x = 0; // the riders of a page stand side by side from its left edge
+    m_ridersPage =
+        addPages(m_riderIds, kRidersPagesAt, 2,
+                 [&](engine::Layer* page, engine::Menu* menu, std::size_t index, int k) {
+                     if (k == 0) {
+                         x = 0;
+                     }
+                     const BKDataCharacter* rider = share->getCharacter(m_riderIds[index]);
+                     engine::Sprite* picture =
+                         rider != nullptr ? engine::Sprite::create(rider->picture) : nullptr;
+                     if (picture == nullptr) {
+                         return;
+                     }
+                     const bool isChosen = rider->id == chosen;
+                     const float width = picture->getContentSize().width;
+                     picture->setAnchorPoint(engine::Vec2(0, 0.5f));
+                     picture->setPosition(engine::Vec2(x, body.height / 2 - kRiderDrop));
+                     picture->setColor(isChosen ? kChosenTint : kOtherTint);
+                     page->addChild(picture, 1);
+                     const float centreX = x + width / 2;
+                     if (engine::Sprite* light = engine::Sprite::create("lobby/s_light.png")) {
+                         light->setPosition(engine::Vec2(centreX, body.height / 2 - kRiderDrop));
+                         light->setOpacity(isChosen ? kChosenLight : kOtherLight);
+                         page->addChild(light, 0);
+                     }
+                     if (engine::MenuItem* box = engine::MenuItemImage::create(
+                             isChosen ? "lobby/xz_2.png" : "lobby/xz_1.png",
+                             isChosen ? "lobby/xz_2.png" : "lobby/xz_1.png", this,
+                             engine::menu_selector(&MXShopLayer::clickCheckBox))) {
+                         box->setTag(kRiderTagBase + static_cast<int>(index));
+                         box->setPosition(engine::Vec2(centreX, kCheckBoxY));
+                         menu->addChild(box);
+                     }
+                     x += width;
+                 });
     return m_ridersPage;
 }
 

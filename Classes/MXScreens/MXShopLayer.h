@@ -3,10 +3,13 @@
 #include "SHDialogBase.h"
 #include "SHIndicatorDelegate.h"
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace engine {
 class Label;
+class Layer;
 class Menu;
 class MenuItem;
 class MenuItemImage;
@@ -80,6 +83,14 @@ protected:
     MXShopLayer() = default;
     ~MXShopLayer() override;
 
+    /// Adds one entry of a tab: its page, the page's menu, its index in the tab's list and its
+    /// column on the page (0 … 2).
+    using EntryBuilder =
+        std::function<void(engine::Layer* page, engine::Menu* menu, std::size_t index, int column)>;
+    /// A tab's pages over the ids, three entries to a page, on the body at `at` with the garage
+    /// as their indicator delegate; each page's menu at `menuZOrder`. nullptr on failure.
+    SHUI::SHScrollPage* addPages(const std::vector<unsigned>& ids, engine::Vec2 at, int menuZOrder,
+                                 const EntryBuilder& addEntry);
     void buildCurrentTab();
     void removeCurrentTab();
     void selectTab();
