@@ -32,18 +32,7 @@ bool MXAcceptLivesTableLayer::init() {
         m_nicks.push_back(game.nick);
     }
     m_selected.assign(m_uids.size(), false);
-    m_tableView = engine::TableView::create(this, kTableSize);
-    if (m_tableView == nullptr) {
-        return false;
-    }
-    m_tableView->setDirection(engine::ScrollViewDirection::Vertical);
-    m_tableView->setVerticalFillOrder(engine::TableViewVerticalFillOrder::TopDown);
-    m_tableView->setTouchPriority(-128);
-    m_tableView->setDelegate(this);
-    m_tableView->setPosition(kTableOrigin);
-    addChild(m_tableView);
-    m_tableView->reloadData();
-    return true;
+    return addTable(kTableSize, kTableOrigin);
 }
 
 engine::Size MXAcceptLivesTableLayer::cellSizeForTable(engine::TableView*) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/Layer.h"
-#include "engine/TableView.h"
+#include "MXTableLayer.h"
 
 #include <string>
 #include <vector>
@@ -9,9 +8,7 @@
 /// The friends of the lives requests list: those who sent the player lives (accept mode), or,
 /// when there are none, those who asked the player for one. A touch on a row flips its
 /// selection and posts "NOTIFICATION_LIFESELECTED".
-class MXAcceptLivesTableLayer : public engine::Layer,
-                                public engine::TableViewDataSource,
-                                public engine::TableViewDelegate {
+class MXAcceptLivesTableLayer : public MXTableLayer {
 public:
     /// Rows from the account's last poll. nullptr on failure.
     static MXAcceptLivesTableLayer* create();
@@ -30,7 +27,6 @@ public:
     /// The selected rows' game user ids, in row order.
     std::vector<unsigned> selectedUids() const;
     const std::vector<std::string>& getNicks() const { return m_nicks; }
-    engine::TableView* getTableView() const { return m_tableView; }
     /// The text of a row as shown.
     std::string rowText(unsigned row) const;
 
@@ -48,5 +44,4 @@ protected:
     std::vector<std::string> m_nicks;
     std::vector<bool> m_selected;
     unsigned m_selectedCount = 0;
-    engine::TableView* m_tableView = nullptr;
 };

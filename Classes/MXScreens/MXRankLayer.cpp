@@ -74,18 +74,7 @@ bool MXRankLayer::initWithLevel(int sceneIndex, int levelIndex) {
     m_sceneIndex = sceneIndex;
     m_levelIndex = levelIndex;
     m_rankInterface = BKInterfaceRank::create();
-    m_tableView = engine::TableView::create(this, kTableSize);
-    if (m_tableView == nullptr) {
-        return false;
-    }
-    m_tableView->setDirection(engine::ScrollViewDirection::Vertical);
-    m_tableView->setVerticalFillOrder(engine::TableViewVerticalFillOrder::TopDown);
-    m_tableView->setTouchPriority(-128);
-    m_tableView->setDelegate(this);
-    m_tableView->setPosition(kTableOrigin);
-    addChild(m_tableView);
-    m_tableView->reloadData();
-    return true;
+    return addTable(kTableSize, kTableOrigin);
 }
 
 void MXRankLayer::onEnter() {

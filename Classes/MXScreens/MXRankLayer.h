@@ -6,10 +6,9 @@
 #include "BKInterfaceRankDelegate.h"
 #include "MXFacebookBinding.h"
 #include "MXLoadMoreCellDelegate.h"
+#include "MXTableLayer.h"
 
-#include "engine/Layer.h"
 #include "engine/Ref.h"
-#include "engine/TableView.h"
 
 class BKInterfaceRank;
 class MXLoadMoreCell;
@@ -17,9 +16,7 @@ class MXLoadMoreCell;
 /// The friend leaderboard of one level: the player's row, the friends in order of their best
 /// times, a row that loads the next page while the server has more, and a row that invites
 /// friends (connecting the social account first when it is not connected).
-class MXRankLayer : public engine::Layer,
-                    public engine::TableViewDataSource,
-                    public engine::TableViewDelegate,
+class MXRankLayer : public MXTableLayer,
                     public BKInterfaceRankDelegate,
                     public MXLoadMoreCellDelegate,
                     public MXFacebookBinding,
@@ -64,7 +61,6 @@ public:
     const BKDataRcvLevelRanking& getRanking() const { return m_ranking; }
     unsigned getPage() const { return m_page; }
     bool getHasMore() const { return m_hasMore; }
-    engine::TableView* getTableView() const { return m_tableView; }
     /// Texts of a row as shown: rank, name, time.
     struct RowTexts {
         std::string rank, name, time;
@@ -95,7 +91,6 @@ protected:
     unsigned m_page = 0;
     bool m_hasMore = false;
     bool m_loadedOnce = false;
-    engine::TableView* m_tableView = nullptr;
     engine::RefPtr<BKInterfaceRank> m_rankInterface;
     BKDataRcvLevelRanking m_ranking;
     SHUI::SHDialogBase* m_errorDialog = nullptr; // not owned; compared only
