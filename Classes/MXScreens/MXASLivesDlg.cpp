@@ -18,13 +18,13 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sound.h"
 #include "engine/Sprite.h"
-#include "engine/TextureCache.h"
 
 #include <json/json.h>
 
 namespace {
 constexpr const char* kButtonSound = "button.mp3";
 constexpr const char* kFont = "Helvetica-Bold";
+constexpr engine::Vec2 kTitleRise{2, 118};
 
 std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
@@ -59,32 +59,19 @@ MXASLivesDlg::~MXASLivesDlg() {
 }
 
 bool MXASLivesDlg::init() {
-    if (!SHUI::SHDialogBase::init()) {
+    if (!initWithTitle("lobby/acceptlives.png", kTitleRise)) {
         return false;
     }
     m_lifeInterface = BKInterfaceLife::create();
     const engine::Size d = SHPlatform::sharedPlatform()->getDeviceSize();
     const float w = d.width / 2;
     const float h = d.height / 2;
-    m_bodySprite = engine::Sprite::create("lobby/lifebigbar.png");
-    if (m_bodySprite == nullptr) {
-        return false;
-    }
-    m_bodySprite->setPosition(engine::Vec2(w, h));
-    addChild(m_bodySprite);
-    m_titleSprite =
-        engine::Sprite::create(SHLanguages::curLanguages()->valueForFile("lobby/acceptlives.png"));
-    if (m_titleSprite != nullptr) {
-        m_titleSprite->setPosition(engine::Vec2(w + 2, h + 118));
-        addChild(m_titleSprite, 1);
-    }
     m_allButton = engine::MenuItemImage::create("lobby/anniu1.png", "lobby/anniu2.png", this,
                                                 engine::menu_selector(&MXASLivesDlg::AllSelect));
     m_sendButton =
         engine::MenuItemImage::create("lobby/anniu1.png", "lobby/anniu2.png", "lobby/anniu3.png",
                                       this, engine::menu_selector(&MXASLivesDlg::Send));
-    m_closeButton = engine::MenuItemImage::create("lobby/x.png", "lobby/x_1.png", this,
-                                                  engine::menu_selector(&MXASLivesDlg::OnClose));
+    m_closeButton = createCloseButton(engine::menu_selector(&MXASLivesDlg::OnClose));
     m_table = MXAcceptLivesTableLayer::create();
     if (m_allButton == nullptr || m_sendButton == nullptr || m_closeButton == nullptr ||
         m_table == nullptr) {
@@ -95,9 +82,6 @@ bool MXASLivesDlg::init() {
     m_sendButton->setPosition(engine::Vec2(w + 80, h - 93));
     m_sendButton->setEnabled(false);
     m_sendLabel = buttonLabel(m_sendButton, "");
-    const engine::Size body = m_bodySprite->getContentSize();
-    m_closeButton->setAnchorPoint(engine::Vec2(1, 1));
-    m_closeButton->setPosition(engine::Vec2(w + body.width / 2, h + body.height / 2));
     engine::Menu* menu = engine::Menu::createWithArray({m_allButton, m_sendButton, m_closeButton});
     menu->setPosition(engine::Vec2());
     addChild(menu, 2);
@@ -107,7 +91,7 @@ bool MXASLivesDlg::init() {
 }
 
 void MXASLivesDlg::onEnter() {
-    SHUI::SHDialogBase::onEnter();
+    MXLivesDialog::onEnter();
     engine::NotificationCenter::getInstance()->addObserver(
         this, engine::callfuncO_selector(&MXASLivesDlg::Selected),
         MXAcceptLivesTableLayer::kLifeSelectedNotification, nullptr);
@@ -119,20 +103,14 @@ void MXASLivesDlg::onEnter() {
         if (m_sendLabel != nullptr) {
             m_sendLabel->setString(localText("send lives"));
         }
-        if (m_titleSprite != nullptr) {
-            if (engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(
-                    SHLanguages::curLanguages()->valueForFile("lobby/sendlives.png"))) {
-                m_titleSprite->setTexture(texture);
-                m_titleSprite->setTextureRect({{0, 0}, texture->getContentSize()});
-            }
-        }
+        setTitle("lobby/sendlives.png");
     }
 }
 
 void MXASLivesDlg::onExit() {
     engine::NotificationCenter::getInstance()->removeObserver(
         this, MXAcceptLivesTableLayer::kLifeSelectedNotification);
-    SHUI::SHDialogBase::onExit();
+    MXLivesDialog::onExit();
 }
 
 void MXASLivesDlg::Selected(engine::Ref*) {
@@ -207,12 +185,7 @@ void MXASLivesDlg::successStep(float) {
     centre->postNotification(BKDataShare::kRefreshNotification);
     std::string message;
     if (m_wasAccept) {
-        std::string format = localText("You have got %u lives");
-        for (std::size_t at = format.find("%u"); at != std::string::npos;
-             at = format.find("%u", at)) {
-            format[at + 1] = 'd';
-        }
-        message = MXScreenTexts::fillNumbers(format, {static_cast<int>(m_acceptedCount)});
+        message = MXScreenTexts::fillCount(localText("You have got %u lives"), m_acceptedCount);
         const unsigned lives = BKDataGame::shareGame()->lives;
         const unsigned room = lives < BKDefaults::fullLives ? BKDefaults::fullLives - lives : 0;
         const unsigned added = m_acceptedCount < room ? m_acceptedCount : room;

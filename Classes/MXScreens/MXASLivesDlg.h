@@ -5,7 +5,7 @@
 #include "BKInterfaceLifeDelegate.h"
 #include "BKInterfaceUploadDelegate.h"
 #include "DDFacebookDelegate.h"
-#include "SHDialogBase.h"
+#include "MXLivesDialog.h"
 
 #include "engine/Ref.h"
 
@@ -20,7 +20,7 @@ class MXAcceptLivesTableLayer;
 /// The lives requests dialog: the friends who sent the player lives (to accept them) or, when
 /// there are none, those who asked for one (to send them lives), with per-row selection, a
 /// select-all button and the accept or send button.
-class MXASLivesDlg : public SHUI::SHDialogBase,
+class MXASLivesDlg : public MXLivesDialog,
                      public DDFacebookDelegate,
                      public BKDialogDelegate,
                      public BKInterfaceUploadDelegate,
@@ -58,7 +58,6 @@ protected:
     MXASLivesDlg() = default;
     ~MXASLivesDlg() override;
 
-    engine::Sprite* m_titleSprite = nullptr;
     MXAcceptLivesTableLayer* m_table = nullptr;
     engine::MenuItem* m_allButton = nullptr;
     engine::Label* m_allLabel = nullptr;

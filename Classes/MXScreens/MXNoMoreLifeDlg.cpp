@@ -20,7 +20,6 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sound.h"
 #include "engine/Sprite.h"
-#include "engine/TextureCache.h"
 
 #include <cstdio>
 
@@ -31,6 +30,7 @@ constexpr float kAskCaptionSize = 15;
 constexpr float kSmallestCaptionSize = 10;
 constexpr float kAskCaptionBoxHeight = 50;
 constexpr float kCaptionGap = 6; // between the caption and the icon or the button's edge
+constexpr engine::Vec2 kTitleRise{3, 120};
 constexpr const char* kAskMessage = "I'm out of lives, could you please send me one?";
 constexpr const char* kSendFailed = "Send request failed, please retry.";
 
@@ -38,17 +38,9 @@ std::string localText(const std::string& key) {
     return SHLanguages::curLanguages()->valueForString(key);
 }
 
-std::string localFile(const char* path) {
-    return SHLanguages::curLanguages()->valueForFile(path);
-}
-
 /// Fills a count into a localised text written with "%u".
 std::string withCount(const std::string& key, unsigned count) {
-    std::string format = localText(key);
-    for (std::size_t at = format.find("%u"); at != std::string::npos; at = format.find("%u", at)) {
-        format[at + 1] = 'd';
-    }
-    return MXScreenTexts::fillNumbers(format, {static_cast<int>(count)});
+    return MXScreenTexts::fillCount(localText(key), count);
 }
 } // namespace
 
@@ -78,7 +70,8 @@ std::string MXNoMoreLifeDlg::countdownText(int seconds) {
 }
 
 bool MXNoMoreLifeDlg::init() {
-    if (!SHUI::SHDialogBase::init()) {
+    const bool hasLife = BKDataGame::shareGame()->lives >= 1;
+    if (!initWithTitle(hasLife ? "lobby/getlives.png" : "lobby/nomore.png", kTitleRise)) {
         return false;
     }
     m_weixinMode = DDWeixin::isInstalled() && DDWeixin::isTimeLineSupported() &&
@@ -87,19 +80,6 @@ bool MXNoMoreLifeDlg::init() {
     const engine::Size d = SHPlatform::sharedPlatform()->getDeviceSize();
     const float w = d.width / 2;
     const float h = d.height / 2;
-    m_bodySprite = engine::Sprite::create("lobby/lifebigbar.png");
-    if (m_bodySprite == nullptr) {
-        return false;
-    }
-    m_bodySprite->setPosition(engine::Vec2(w, h));
-    addChild(m_bodySprite);
-    const bool hasLife = BKDataGame::shareGame()->lives >= 1;
-    m_titleSprite =
-        engine::Sprite::create(localFile(hasLife ? "lobby/getlives.png" : "lobby/nomore.png"));
-    if (m_titleSprite != nullptr) {
-        m_titleSprite->setPosition(engine::Vec2(w + 3, h + 120));
-        addChild(m_titleSprite, 1);
-    }
     if (engine::Sprite* plus = engine::Sprite::create("lobby/jialife.png")) {
         plus->setPosition(engine::Vec2(w, h + 70));
         addChild(plus, 1);
@@ -135,15 +115,11 @@ bool MXNoMoreLifeDlg::init() {
     engine::MenuItem* ask =
         engine::MenuItemImage::create("lobby/anniu1.png", "lobby/anniu2.png", this,
                                       engine::menu_selector(&MXNoMoreLifeDlg::OnConnect));
-    engine::MenuItem* close = engine::MenuItemImage::create(
-        "lobby/x.png", "lobby/x_1.png", this, engine::menu_selector(&MXNoMoreLifeDlg::OnClose));
+    engine::MenuItem* close = createCloseButton(engine::menu_selector(&MXNoMoreLifeDlg::OnClose));
     if (ask == nullptr || close == nullptr) {
         return false;
     }
     ask->setPosition(engine::Vec2(w - 80, h - 90));
-    const engine::Size body = m_bodySprite->getContentSize();
-    close->setAnchorPoint(engine::Vec2(1, 1));
-    close->setPosition(engine::Vec2(w + body.width / 2, h + body.height / 2));
     engine::Menu* menu = engine::Menu::createWithArray({ask, close});
     menu->setPosition(engine::Vec2());
     addChild(menu, 1);
@@ -168,17 +144,6 @@ bool MXNoMoreLifeDlg::init() {
         schedule(engine::schedule_selector(&MXNoMoreLifeDlg::updateLifeCountDown), 1.0f);
     }
     return true;
-}
-
-void MXNoMoreLifeDlg::setTitle(const char* picture) {
-    if (m_titleSprite == nullptr) {
-        return;
-    }
-    if (engine::Texture2D* texture =
-            engine::TextureCache::getInstance()->addImage(localFile(picture))) {
-        m_titleSprite->setTexture(texture);
-        m_titleSprite->setTextureRect({{0, 0}, texture->getContentSize()});
-    }
 }
 
 void MXNoMoreLifeDlg::showLivesArrived() {

@@ -4,7 +4,7 @@
 #include "BKInterfaceLifeDelegate.h"
 #include "DDWeixinDelegate.h"
 #include "MXFacebookBinding.h"
-#include "SHDialogBase.h"
+#include "MXLivesDialog.h"
 
 #include "engine/Ref.h"
 
@@ -17,7 +17,7 @@ class BKInterfaceLife;
 /// The lives dialog: the time to the next life and a button to ask friends for lives through
 /// the social network (connecting the account first when needed), or, with WeChat on a Chinese
 /// system, to share the game to the WeChat timeline for extra lives.
-class MXNoMoreLifeDlg : public SHUI::SHDialogBase,
+class MXNoMoreLifeDlg : public MXLivesDialog,
                         public MXFacebookBinding,
                         public BKDialogDelegate,
                         public BKInterfaceLifeDelegate,
@@ -55,7 +55,6 @@ public:
     engine::Label* getCountdownLabel() const { return m_countdownLabel; }
     engine::Sprite* getTimeBar() const { return m_timeBar; }
     engine::Label* getTextLabel() const { return m_textLabel; }
-    engine::Sprite* getTitleSprite() const { return m_titleSprite; }
     /// "Next Life  mm:ss" for seconds to the next life.
     static std::string countdownText(int seconds);
 
@@ -68,7 +67,6 @@ protected:
     void accountBindingDidFail() override;
 
     void showLivesArrived();
-    void setTitle(const char* picture);
     void insertDialog(const std::string& title, const std::string& message, unsigned buttons,
                       bool remember);
 
@@ -76,7 +74,6 @@ protected:
     engine::Label* m_countdownLabel = nullptr;
     engine::Sprite* m_timeBar = nullptr;
     engine::Label* m_textLabel = nullptr;
-    engine::Sprite* m_titleSprite = nullptr;
     engine::RefPtr<BKInterfaceLife> m_lifeInterface;
     SHUI::SHDialogBase* m_retryDialog = nullptr; // compared only
     int m_weixinCode = 0;

@@ -30,6 +30,15 @@ std::string MXScreenTexts::fillNumbers(const std::string& format,
     return fill(format, "%d", values);
 }
 
+std::string MXScreenTexts::fillCount(const std::string& format, unsigned count) {
+    std::string numbers = format;
+    for (std::size_t at = numbers.find("%u"); at != std::string::npos;
+         at = numbers.find("%u", at)) {
+        numbers[at + 1] = 'd';
+    }
+    return fillNumbers(numbers, {static_cast<int>(count)});
+}
+
 std::string MXScreenTexts::fillTexts(const std::string& format,
                                      std::initializer_list<std::string> texts) {
     return fill(format, "%s", std::vector<std::string>(texts));

@@ -154,6 +154,8 @@ TEST_F(BKDialogTest, TranslationsAreFilledWithoutPrintf) {
         EXPECT_EQ(MXScreenTexts::fillNumbers(c.format, {1, 3}), c.expected) << c.format;
     }
     EXPECT_EQ(MXScreenTexts::fillTexts("%s %s", {"Version", "1.0.2"}), "Version 1.0.2");
+    EXPECT_EQ(MXScreenTexts::fillCount("You have got %u lives", 3), "You have got 3 lives");
+    EXPECT_EQ(MXScreenTexts::fillCount("%s got %u", 3), "%s got 3");
 }
 
 TEST_F(BKDialogTest, LockNoticeClosesFromBothButtons) {
