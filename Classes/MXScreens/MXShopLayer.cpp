@@ -432,33 +432,25 @@ void MXShopLayer::gotoPage(int page) {
 }
 
 void MXShopLayer::clickBikeItem(engine::Ref*) {
-    engine::Sound::current().playEffect(kButtonSound);
-    if (m_tab == 0) {
-        return;
-    }
-    m_tab = 0;
-    removeCurrentTab();
-    if (m_indicator != nullptr) {
-        m_indicator->removeFromParentAndCleanup(true);
-        m_indicator = nullptr;
-    }
-    getBikesPage();
-    buildCurrentTab();
-    selectTab();
+    switchToTab(0);
 }
 
 void MXShopLayer::clickCharacterItem(engine::Ref*) {
+    switchToTab(1);
+}
+
+void MXShopLayer::switchToTab(int tab) {
     engine::Sound::current().playEffect(kButtonSound);
-    if (m_tab == 1) {
+    if (m_tab == tab) {
         return;
     }
-    m_tab = 1;
+    m_tab = tab;
     removeCurrentTab();
+    // The dots are counted for the other tab's pages: they are made again.
     if (m_indicator != nullptr) {
         m_indicator->removeFromParentAndCleanup(true);
         m_indicator = nullptr;
     }
-    getScrollPage();
     buildCurrentTab();
     selectTab();
 }

@@ -91,6 +91,8 @@ protected:
     /// as their indicator delegate; each page's menu at `menuZOrder`. nullptr on failure.
     SHUI::SHScrollPage* addPages(const std::vector<unsigned>& ids, engine::Vec2 at, int menuZOrder,
                                  const EntryBuilder& addEntry);
+    /// Tab 0 (bikes) or 1 (riders), built afresh; nothing more when it shows already.
+    void switchToTab(int tab);
     void buildCurrentTab();
     void removeCurrentTab();
     void selectTab();
