@@ -59,7 +59,7 @@ MXASLivesDlg::~MXASLivesDlg() {
 }
 
 bool MXASLivesDlg::init() {
-    if (!initWithTitle("lobby/acceptlives.png", kTitleRise)) {
+    if (!initWithTitlePicture("lobby/acceptlives.png", kTitleRise)) {
         return false;
     }
     m_lifeInterface = BKInterfaceLife::create();
@@ -103,7 +103,7 @@ void MXASLivesDlg::onEnter() {
         if (m_sendLabel != nullptr) {
             m_sendLabel->setString(localText("send lives"));
         }
-        setTitle("lobby/sendlives.png");
+        setTitlePicture("lobby/sendlives.png");
     }
 }
 

@@ -7,7 +7,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 
-bool MXLivesDialog::initWithTitle(const char* title, engine::Vec2 titleRise) {
+bool MXLivesDialog::initWithTitlePicture(const char* title, engine::Vec2 titleRise) {
     if (!SHUI::SHDialogBase::init()) {
         return false;
     }
@@ -27,7 +27,7 @@ bool MXLivesDialog::initWithTitle(const char* title, engine::Vec2 titleRise) {
     return true;
 }
 
-void MXLivesDialog::setTitle(const char* title) {
+void MXLivesDialog::setTitlePicture(const char* title) {
     if (m_titleSprite == nullptr) {
         return;
     }

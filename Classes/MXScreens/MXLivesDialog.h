@@ -23,9 +23,9 @@ protected:
 
     /// Dialog initialisation, the body, and the title picture `title` (localised) at `titleRise`
     /// from the design area's middle. False on failure.
-    bool initWithTitle(const char* title, engine::Vec2 titleRise);
+    bool initWithTitlePicture(const char* title, engine::Vec2 titleRise);
     /// Shows another localised title picture.
-    void setTitle(const char* title);
+    void setTitlePicture(const char* title);
     /// The close button ("lobby/x.png"), placed at the body's top-right corner; the caller puts
     /// it in a menu at (0, 0). nullptr on failure.
     engine::MenuItem* createCloseButton(engine::SEL_MenuHandler handler);

@@ -71,7 +71,7 @@ std::string MXNoMoreLifeDlg::countdownText(int seconds) {
 
 bool MXNoMoreLifeDlg::init() {
     const bool hasLife = BKDataGame::shareGame()->lives >= 1;
-    if (!initWithTitle(hasLife ? "lobby/getlives.png" : "lobby/nomore.png", kTitleRise)) {
+    if (!initWithTitlePicture(hasLife ? "lobby/getlives.png" : "lobby/nomore.png", kTitleRise)) {
         return false;
     }
     m_weixinMode = DDWeixin::isInstalled() && DDWeixin::isTimeLineSupported() &&
@@ -151,7 +151,7 @@ void MXNoMoreLifeDlg::showLivesArrived() {
     m_countdownLabel->setVisible(false);
     m_timeBar->setVisible(false);
     m_textLabel->setPosition(engine::Vec2(d.width / 2, d.height / 2));
-    setTitle("lobby/getlives.png");
+    setTitlePicture("lobby/getlives.png");
 }
 
 void MXNoMoreLifeDlg::updateLifeCountDown(float) {
