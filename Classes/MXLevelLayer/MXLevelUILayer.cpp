@@ -359,8 +359,7 @@ void MXLevelUILayer::createLevelAndInitBG() {
                                    kAutoStartDelay);
     }
     m_newRecord = false;
-    m_speedFirst = 0;
-    m_speedCount = 0;
+    m_speedWindow.clear();
 
     if (m_cameraMode == kMXCameraModeRide && m_gameMode == kMXGameModeSingle) {
         if (m_retryMark) {
@@ -491,34 +490,6 @@ float MXLevelUILayer::currentSpeed() const {
     return ghost != nullptr ? ghost->getWheelSpeed() : 0.0f;
 }
 
-void MXLevelUILayer::pushSpeed(float speed) {
-    if (m_speedCount < kSpeedWindowSize) {
-        m_speeds[(m_speedFirst + m_speedCount) % kSpeedWindowSize] = speed;
-        ++m_speedCount;
-        return;
-    }
-    // Full: the newest takes the oldest's place.
-    m_speeds[m_speedFirst] = speed;
-    m_speedFirst = (m_speedFirst + 1) % kSpeedWindowSize;
-}
-
-float MXLevelUILayer::getSpeedWindowMean() const {
-    if (m_speedCount == 0) {
-        return 0;
-    }
-    // Oldest to newest, as two runs of the ring: the same sums as walking it, without a
-    // division per sample.
-    const std::size_t firstRun = std::min(m_speedCount, kSpeedWindowSize - m_speedFirst);
-    float sum = 0;
-    for (std::size_t i = m_speedFirst; i < m_speedFirst + firstRun; ++i) {
-        sum += m_speeds[i];
-    }
-    for (std::size_t i = 0; i < m_speedCount - firstRun; ++i) {
-        sum += m_speeds[i];
-    }
-    return sum / static_cast<float>(m_speedCount);
-}
-
 void MXLevelUILayer::update(float) {
     if (m_levelLayer == nullptr || m_levelLayer->isPaused()) {
         return;
@@ -536,8 +507,8 @@ void MXLevelUILayer::update(float) {
         }
     }
 
-    pushSpeed(std::min(currentSpeed(), kMaxZoomSpeed));
-    const float mean = getSpeedWindowMean();
+    m_speedWindow.push(std::min(currentSpeed(), kMaxZoomSpeed));
+    const float mean = m_speedWindow.mean();
 
     // After a crash or a fall the view holds still.
     if (m_cameraMode == kMXCameraModeRide && m_levelLayer->isRideOver()) {

@@ -4,9 +4,9 @@
 #include "MXLevelLayer.h"
 #include "MXRankDlgDelegate.h"
 #include "MXShopLayerDelegate.h"
+#include "MXSpeedWindow.h"
 #include "SHKeyPadLayer.h"
 
-#include <array>
 #include <cstddef>
 
 namespace engine {
@@ -42,7 +42,7 @@ public:
     /// Attempts the player has when a level is entered.
     static constexpr unsigned kTriesPerLevel = 3;
     /// Speeds the zoom averages over (one second of frames).
-    static constexpr std::size_t kSpeedWindowSize = 60;
+    static constexpr std::size_t kSpeedWindowSize = MXSpeedWindow::kSize;
     /// Speed at which the zoom stops growing, m/s.
     static constexpr float kMaxZoomSpeed = 18.0f;
     /// Zoom change per m/s of mean speed (18 m/s aims at 0.66).
@@ -185,8 +185,9 @@ public:
     engine::Label* getResumeHintShadow() const { return m_resumeHintShadow; }
     bool isResumeHintShown() const { return m_resumeHintShown; }
     /// Speeds of the last frames, at most 60, oldest first.
-    std::size_t getSpeedWindowCount() const { return m_speedCount; }
-    float getSpeedWindowMean() const;
+    std::size_t getSpeedWindowCount() const { return m_speedWindow.count(); }
+    /// Mean of those speeds, m/s (0 before the first frame).
+    float getSpeedWindowMean() const { return m_speedWindow.mean(); }
 
 protected:
     MXLevelUILayer();
@@ -204,7 +205,6 @@ private:
     void createAloneUI();
     /// Current speed for the zoom: the bike's chassis, or the watched ghost, m/s.
     float currentSpeed() const;
-    void pushSpeed(float speed);
 
     int m_sceneIndex = 0;
     int m_levelIndex = 0;
@@ -233,10 +233,7 @@ private:
     int m_motoId = 1;
     int m_roleId = 1;
     bool m_completed = false;
-    // Ring of the last speeds: no allocation per frame.
-    std::array<float, kSpeedWindowSize> m_speeds{};
-    std::size_t m_speedFirst = 0;
-    std::size_t m_speedCount = 0;
+    MXSpeedWindow m_speedWindow;
     engine::Menu* m_hudMenu = nullptr;                  // a child
     engine::MenuItem* m_helpItem = nullptr;             // in the HUD menu
     engine::MenuItem* m_stopItem = nullptr;             // in its own menu
