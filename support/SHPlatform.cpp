@@ -1,17 +1,11 @@
 #include "SHPlatform.h"
 
-namespace {
-SHPlatform* g_sharedPlatform = nullptr;
-} // namespace
-
-SHPlatform* SHPlatform::sharedPlatform() {
-    if (g_sharedPlatform == nullptr) {
-        g_sharedPlatform = new SHPlatform;
-    }
-    return g_sharedPlatform;
+SHPlatform* SHPlatform::create() {
+    s_shared = new SHPlatform;
+    return s_shared;
 }
 
 void SHPlatform::purgeSharedPlatform() {
-    delete g_sharedPlatform;
-    g_sharedPlatform = nullptr;
+    delete s_shared;
+    s_shared = nullptr;
 }

@@ -6,8 +6,9 @@
 /// mapped to another device class. One instance, made on first use.
 class SHPlatform {
 public:
-    /// The single instance; created by the first call.
-    static SHPlatform* sharedPlatform();
+    /// The single instance; created by the first call. Inline: the ride asks for it in every
+    /// design length it converts, many times a frame.
+    static SHPlatform* sharedPlatform() { return s_shared != nullptr ? s_shared : create(); }
     /// Frees the instance; the next `sharedPlatform` makes a new one.
     static void purgeSharedPlatform();
 
@@ -25,6 +26,9 @@ public:
 
 private:
     SHPlatform() = default;
+    static SHPlatform* create();
+
+    static inline SHPlatform* s_shared = nullptr;
 
     static constexpr float kWhiteSpace = 10; // points
 };

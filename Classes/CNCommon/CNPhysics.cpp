@@ -12,16 +12,8 @@ bool isFinite(engine::Vec2 p) {
 
 } // namespace
 
-float CNUIValue(float designLength) {
-    return SHPlatform::sharedPlatform()->getUIValue(designLength);
-}
-
 b2Vec2 CNConvertToPhysics(engine::Vec2 point) {
     return {point.x / CNUIValue(kCNUnitsPerMetre), point.y / CNUIValue(kCNUnitsPerMetre)};
-}
-
-engine::Vec2 CNConvertToScene(b2Vec2 vector) {
-    return {vector.x * CNUIValue(kCNUnitsPerMetre), vector.y * CNUIValue(kCNUnitsPerMetre)};
 }
 
 std::unique_ptr<b2World> CNCreatePhysicsWorld(b2ContactListener* listener) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CNLineTag.h"
+#include "SHPlatform.h"
 
 #include "engine/Geometry.h"
 
@@ -55,12 +56,16 @@ struct CNTerrainFixtureDef {
 
 /// A design length (design units) in screen units: every design length of the game goes through
 /// the platform's UI scale (`SHPlatform::getUIValue`) before use.
-float CNUIValue(float designLength);
+inline float CNUIValue(float designLength) {
+    return SHPlatform::sharedPlatform()->getUIValue(designLength);
+}
 
 /// A level-layer point (screen units) in metres.
 b2Vec2 CNConvertToPhysics(engine::Vec2 point);
 /// A point in metres in level-layer screen units.
-engine::Vec2 CNConvertToScene(b2Vec2 vector);
+inline engine::Vec2 CNConvertToScene(b2Vec2 vector) {
+    return {vector.x * CNUIValue(kCNUnitsPerMetre), vector.y * CNUIValue(kCNUnitsPerMetre)};
+}
 /// A Box2D body angle (rad, counter-clockwise) as a node rotation (degrees, clockwise).
 constexpr float CNConvertToRotation(float angle) {
     return angle * kCNRadiansToRotation;
