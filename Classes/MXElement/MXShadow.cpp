@@ -15,6 +15,10 @@ namespace {
 /// Bike and rider a ghost falls back to (and wears in watch mode).
 constexpr int kDefaultMotoId = 1;
 constexpr int kDefaultRoleId = 1;
+/// Radians of heading per degree of rotation (the sign aside), as the node's transform uses.
+constexpr float kHeadingPerRotation = static_cast<float>(kCNRadiansPerDegree);
+static_assert(kHeadingPerRotation == engine::kDegreesToRadians,
+              "the ghost's heading and its transform turn degrees into the same radians");
 
 } // namespace
 
@@ -144,8 +148,21 @@ void MXShadow::spinWheels() {
     const engine::Vec2 d = position - m_lastPosition;
     m_wheelSpeed = d.length() * kCNFramesPerSecond / CNUIValue(kCNUnitsPerMetre);
     // Forward is along the ghost's own heading: its rotation is clockwise, maths angles are not.
-    const float heading = -getRotation() * static_cast<float>(kCNRadiansPerDegree);
-    const bool forward = std::cos(heading) * d.x + std::sin(heading) * d.y >= 0;
+    // At scale 1 the ghost's transform holds the heading's cosine and sine, worked out from the
+    // same angle with the same functions: taken from there they are worked out once a frame, not
+    // twice (the scene draws the ghost with that transform).
+    float cosine;
+    float sine;
+    if (getScaleX() == 1 && getScaleY() == 1) {
+        const engine::AffineTransform transform = nodeToParentTransform();
+        cosine = transform.a;
+        sine = transform.b;
+    } else {
+        const float heading = -getRotation() * kHeadingPerRotation;
+        cosine = std::cos(heading);
+        sine = std::sin(heading);
+    }
+    const bool forward = cosine * d.x + sine * d.y >= 0;
     const float spin =
         m_wheelSpeed / MXBikeParts::kWheelRadius / kCNFramesPerSecond * kCNDegreesPerRadian;
     m_rearWheelSprite->setRotation(m_rearWheelSprite->getRotation() + (forward ? spin : -spin));
