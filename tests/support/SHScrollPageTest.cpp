@@ -103,6 +103,25 @@ protected:
         frame();
         frames(18);
     }
+    /// A 100 × 40 button at (200, 90) on `page` that counts its presses in `presses`.
+    static void addButton(Node* page, int& presses) {
+        auto* item = MenuItem::create([&presses](Ref*) { ++presses; });
+        item->setContentSize(Size(100, 40));
+        item->setPosition(Vec2(200, 90));
+        Menu* menu = Menu::createWithItem(item);
+        menu->setPosition(Vec2());
+        page->addChild(menu);
+    }
+    /// With the pages asked before the button on page 0: a drag that starts on the button turns
+    /// the page, and a tap on it presses it.
+    void expectDragsTurnAndTapsPress(const int& presses) {
+        drag({240, 200, 150});
+        EXPECT_EQ(m_pages->getCurrentPage(), 1);
+        m_pages->gotoPage(0, 0);
+        InputDriver::getInstance()->tap(Vec2(240, 112));
+        frame();
+        EXPECT_GE(presses, 1);
+    }
     /// Which dot shows the highlight picture (-1: none).
     int highlightedDot() const {
         int found = -1;
@@ -206,12 +225,7 @@ TEST_F(SHScrollPageTest, PagesBuiltOffTheStageRegisterOnceWhenTheyEnter) {
     pages->addPage(page);
     pages->addPage(Layer::create());
     int presses = 0;
-    auto* item = MenuItem::create([&](Ref*) { ++presses; });
-    item->setContentSize(Size(100, 40));
-    item->setPosition(Vec2(200, 90));
-    Menu* menu = Menu::createWithItem(item);
-    menu->setPosition(Vec2());
-    page->addChild(menu);
+    addButton(page, presses);
     pages->registerAgain();
     EXPECT_FALSE(TouchDispatcher::getInstance()->isRegistered(pages));
     m_pages->removeFromParentAndCleanup(true);
@@ -222,31 +236,15 @@ TEST_F(SHScrollPageTest, PagesBuiltOffTheStageRegisterOnceWhenTheyEnter) {
     for (const std::string& line : m_platform.logLines()) {
         EXPECT_EQ(line.find("registered already"), std::string::npos) << line;
     }
-    // Asked before the menus on its pages: a drag that starts on the button turns the page.
     m_pages = pages;
-    drag({240, 200, 150});
-    EXPECT_EQ(pages->getCurrentPage(), 1);
-    pages->gotoPage(0, 0);
-    InputDriver::getInstance()->tap(Vec2(240, 112));
-    frame();
-    EXPECT_GE(presses, 1);
+    expectDragsTurnAndTapsPress(presses);
 }
 
 TEST_F(SHScrollPageTest, ButtonsOnThePagesStillWorkAfterRegisterAgain) {
     int presses = 0;
-    auto* item = MenuItem::create([&](Ref*) { ++presses; });
-    item->setContentSize(Size(100, 40));
-    item->setPosition(Vec2(200, 90));
-    Menu* menu = Menu::createWithItem(item);
-    menu->setPosition(Vec2());
-    m_pages->getPagesArray()[0]->addChild(menu);
+    addButton(m_pages->getPagesArray()[0], presses);
     m_pages->registerAgain();
-    drag({240, 200, 150}); // starts on the button: a drag turns the page
-    EXPECT_EQ(m_pages->getCurrentPage(), 1);
-    m_pages->gotoPage(0, 0);
-    InputDriver::getInstance()->tap(Vec2(240, 112));
-    frame();
-    EXPECT_GE(presses, 1);
+    expectDragsTurnAndTapsPress(presses);
 }
 
 TEST_F(SHScrollPageTest, IndicatorRowAndBadges) {
