@@ -141,8 +141,9 @@ TEST_F(MXShopLayerTest, ChoosingBikeAndRiderIsWrittenAtOnceAndRefreshes) {
     EXPECT_EQ(BKDataGame::shareGame()->motoID, shop->getBikeIds()[2]);
 }
 
-TEST_F(MXShopLayerTest, SwitchingTabsRebuildsOnTheChosenPage) {
+TEST_F(MXShopLayerTest, SwitchingTabsRebuildsOnTheChosenPageAndRegistersThePagesOnce) {
     BKDataGame::shareGame()->motoID = 8;
+    m_platform.clearRecords();
     MXShopLayer* shop = openShop(0, 0);
     shop->getCurrentPages()->gotoPage(0, 0);
     shop->clickCharacterItem(nullptr);
@@ -150,6 +151,10 @@ TEST_F(MXShopLayerTest, SwitchingTabsRebuildsOnTheChosenPage) {
     frames(1);
     EXPECT_EQ(shop->getTab(), 0);
     EXPECT_EQ(shop->getCurrentPages()->getCurrentPage(), 2);
+    // Pages built before the garage shows and pages built while it shows: one registration each.
+    for (const std::string& line : m_platform.logLines()) {
+        EXPECT_EQ(line.find("registered already"), std::string::npos) << line;
+    }
 }
 
 TEST_F(MXShopLayerTest, BeforeARaceStartAndBackLeadOn) {
