@@ -466,17 +466,7 @@ void MXShopLayer::buyBikesClick(engine::Ref* sender) {
     if (value == nullptr) {
         return;
     }
-    const int index = value->getValue().asInt();
-    if (index < 0 || static_cast<std::size_t>(index) >= m_bikeIds.size()) {
-        return;
-    }
-    BKDataGame* game = BKDataGame::shareGame();
-    if (game->motoID == m_bikeIds[static_cast<std::size_t>(index)]) {
-        return;
-    }
-    game->motoID = m_bikeIds[static_cast<std::size_t>(index)];
-    game->flush();
-    refresh();
+    choose(m_bikeIds, value->getValue().asInt(), &BKDataGame::motoID);
 }
 
 void MXShopLayer::clickCheckBox(engine::Ref* sender) {
@@ -485,16 +475,21 @@ void MXShopLayer::clickCheckBox(engine::Ref* sender) {
     if (item == nullptr) {
         return;
     }
-    const int index = item->getTag() - kRiderTagBase;
-    if (index < 0 || static_cast<std::size_t>(index) >= m_riderIds.size()) {
+    choose(m_riderIds, item->getTag() - kRiderTagBase, &BKDataGame::characterID);
+}
+
+void MXShopLayer::choose(const std::vector<unsigned>& ids, int index,
+                         unsigned BKDataGame::*choice) {
+    if (index < 0 || static_cast<std::size_t>(index) >= ids.size()) {
         return;
     }
     BKDataGame* game = BKDataGame::shareGame();
-    if (game->characterID == m_riderIds[static_cast<std::size_t>(index)]) {
+    const unsigned id = ids[static_cast<std::size_t>(index)];
+    if (game->*choice == id) {
         return;
     }
-    game->characterID = m_riderIds[static_cast<std::size_t>(index)];
-    // Written at once like a bike choice, so leaving the app keeps the rider.
+    game->*choice = id;
+    // Written at once, bike or rider, so leaving the app keeps the choice.
     game->flush();
     refresh();
 }

@@ -20,6 +20,7 @@ class SHIndicator;
 class SHScrollPage;
 } // namespace SHUI
 
+class BKDataGame;
 class MXShopLayerDelegate;
 class MXRankDlgDelegate;
 
@@ -91,6 +92,9 @@ protected:
     /// as their indicator delegate; each page's menu at `menuZOrder`. nullptr on failure.
     SHUI::SHScrollPage* addPages(const std::vector<unsigned>& ids, engine::Vec2 at, int menuZOrder,
                                  const EntryBuilder& addEntry);
+    /// Makes the entry at `index` of `ids` the player's bike or rider (`choice`), written to
+    /// "game.json" at once, and rebuilds the tab; nothing when it is the chosen one already.
+    void choose(const std::vector<unsigned>& ids, int index, unsigned BKDataGame::*choice);
     /// Tab 0 (bikes) or 1 (riders), built afresh; nothing more when it shows already.
     void switchToTab(int tab);
     void buildCurrentTab();
