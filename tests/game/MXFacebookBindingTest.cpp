@@ -3,19 +3,15 @@
 // friends and the binding against scripted host answers and a loopback server, what each screen
 // stores, and what it does next.
 
-#include "MenuTestFixture.h"
+#include "OnlineMenuTestFixture.h"
 
 #include "BKDialog.h"
-#include "BKNetWrapper.h"
 #include "MXLoadMoreCell.h"
 #include "MXLobbyLayer.h"
 #include "MXNoMoreLifeDlg.h"
 #include "MXRankDlg.h"
 #include "MXRankLayer.h"
 #include "SHDialogQueue.h"
-
-#include "../common/HttpTestSupport.h"
-#include "../common/LoopbackServer.h"
 
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
@@ -50,12 +46,10 @@ private:
     const char* m_name;
 };
 
-class MXFacebookBindingTest : public MenuTest {
+class MXFacebookBindingTest : public OnlineMenuTest {
 protected:
     void SetUp() override {
-        MenuTest::SetUp();
-        BKNetWrapper::setBaseURL(m_server.url());
-        BKDataGame::shareGame()->uid = 7;
+        OnlineMenuTest::SetUp();
         recordingHost().clearCalls();
     }
 
@@ -72,17 +66,6 @@ protected:
             engine::ValueMap b{{"uid", engine::Value("1003")}};
             DDNative::nativeFbGetFriendsDidFinish({engine::Value(a), engine::Value(b)});
         });
-    }
-
-    /// The forms of the binding requests the server has received, oldest first.
-    std::vector<std::multimap<std::string, std::string>> bindForms() const {
-        std::vector<std::multimap<std::string, std::string>> forms;
-        for (const loopback::Received& r : m_server.received()) {
-            if (r.path == kBindPath) {
-                forms.push_back(r.form);
-            }
-        }
-        return forms;
     }
 
     /// One screen that connects the account: how to start the connection there, the key it
@@ -138,8 +121,6 @@ protected:
              kAvatarKey, false},
         };
     }
-
-    loopback::Server m_server;
 };
 
 TEST_F(MXFacebookBindingTest, EachScreenBindsTheFriendsAndKeepsThePictureUnderItsKey) {
@@ -151,16 +132,16 @@ TEST_F(MXFacebookBindingTest, EachScreenBindsTheFriendsAndKeepsThePictureUnderIt
         }
         settings->setBoolForKey(kFriendListKey, false);
         recordingHost().clearCalls();
-        const std::size_t bindsBefore = bindForms().size();
+        const std::size_t bindsBefore = formsTo(kBindPath).size();
         m_server.setAnswer(kBindPath, 200, R"({"RESULT":{"STATUS":1,"MSG":""},"NEW_FRIENDS":[]})");
         scriptHost(true);
         const engine::RefPtr<PostCounter> loggedIn(new PostCounter(kLoggedIn));
         loggedIn->release();
 
         screen.connect();
-        httptest::runFramesUntil([&] { return bindForms().size() > bindsBefore; }, 5.0);
-        ASSERT_EQ(bindForms().size(), bindsBefore + 1);
-        const auto form = bindForms().back();
+        httptest::runFramesUntil([&] { return formsTo(kBindPath).size() > bindsBefore; }, 5.0);
+        ASSERT_EQ(formsTo(kBindPath).size(), bindsBefore + 1);
+        const auto form = formsTo(kBindPath).back();
         ASSERT_EQ(form.count("fbuids"), 1u);
         EXPECT_EQ(form.find("fbuids")->second, "[1002,1003]");
         EXPECT_EQ(form.find("facebookuid")->second, "1001");
@@ -185,7 +166,7 @@ TEST_F(MXFacebookBindingTest, AFailedLoginOnAnyScreenShowsTheRetryTipAndBindsNot
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.name);
         engine::UserDefault::sharedUserDefault()->setBoolForKey(kFriendListKey, false);
-        const std::size_t bindsBefore = bindForms().size();
+        const std::size_t bindsBefore = formsTo(kBindPath).size();
         scriptHost(false);
         screen.connect();
         BKDialog* tip = nullptr;
@@ -195,7 +176,7 @@ TEST_F(MXFacebookBindingTest, AFailedLoginOnAnyScreenShowsTheRetryTipAndBindsNot
                   "Facebook authorization failed, please retry.");
         EXPECT_FALSE(engine::UserDefault::sharedUserDefault()->getBoolForKey(kFriendListKey, true));
         frames(3);
-        EXPECT_EQ(bindForms().size(), bindsBefore);
+        EXPECT_EQ(formsTo(kBindPath).size(), bindsBefore);
     }
 }
 

@@ -1,19 +1,15 @@
 // The lives dialog and the lives requests dialog against scripted host answers and a loopback
 // server: the countdown, asking friends, the WeChat share, accepting and sending lives.
 
-#include "MenuTestFixture.h"
+#include "OnlineMenuTestFixture.h"
 
 #include "BKDialog.h"
-#include "BKNetWrapper.h"
 #include "MXASLivesDlg.h"
 #include "MXAcceptLivesTableLayer.h"
 #include "MXLifeCell.h"
 #include "MXNoMoreLifeDlg.h"
 #include "SHDialogQueue.h"
 #include "SHLanguages.h"
-
-#include "../common/HttpTestSupport.h"
-#include "../common/LoopbackServer.h"
 
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -25,44 +21,15 @@ namespace {
 
 constexpr const char* kOk = R"({"RESULT":{"STATUS":1,"MSG":"ok"}})";
 
-class MXLivesDialogsTest : public MenuTest {
+class MXLivesDialogsTest : public OnlineMenuTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        BKNetWrapper::setBaseURL(m_server.url());
-        BKDataGame::shareGame()->uid = 7;
-    }
-
     template <typename T> T* open(T* dialog) {
         SHUI::SHDialogQueue::shareQueue()->insertDialog(dialog, 0);
         frames(kGrowInFrames);
         return dialog;
     }
 
-    /// Waits for the server to have received a request on `path`; its form, or empty.
-    std::multimap<std::string, std::string> waitForRequest(const std::string& path) {
-        std::multimap<std::string, std::string> form;
-        httptest::runFramesUntil(
-            [&] {
-                for (const loopback::Received& r : m_server.received()) {
-                    if (r.path == path) {
-                        form = r.form;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5.0);
-        return form;
-    }
-    bool requested(const std::string& path) const {
-        for (const loopback::Received& r : m_server.received()) {
-            if (r.path == path) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool requested(const std::string& path) const { return !formsTo(path).empty(); }
     /// The message of the message dialog on top, once one shows.
     std::string messageShown() {
         BKDialog* dialog = nullptr;
@@ -86,8 +53,6 @@ protected:
             BKDataShare::shareData()->lifeRequestsDidFinish(record, nullptr);
         }
     }
-
-    loopback::Server m_server;
 };
 
 TEST_F(MXLivesDialogsTest, TheAskCaptionSitsOnItsButtonBesideTheIconInEveryLanguage) {

@@ -1,10 +1,9 @@
 // The lobby: the lives bar and its countdown, the request badge, the skip-gain dialog, the Back
 // key and connecting the social account against scripted host answers and a loopback server.
 
-#include "MenuTestFixture.h"
+#include "OnlineMenuTestFixture.h"
 
 #include "BKDialog.h"
-#include "BKNetWrapper.h"
 #include "BKSkipPlusDlg.h"
 #include "MXASLivesDlg.h"
 #include "MXLobbyLayer.h"
@@ -14,21 +13,13 @@
 #include "SHDialogQueue.h"
 #include "SHLanguages.h"
 
-#include "../common/HttpTestSupport.h"
-#include "../common/LoopbackServer.h"
-
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
 
 namespace {
 
-class MXLobbyLayerTest : public MenuTest {
+class MXLobbyLayerTest : public OnlineMenuTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        BKNetWrapper::setBaseURL(m_server.url());
-        BKDataGame::shareGame()->uid = 7;
-    }
     MXLobbyLayer* openLobby() {
         engine::Director::getInstance()->replaceScene(MXLobbyLayer::scene());
         frames(2);
@@ -44,7 +35,6 @@ protected:
             BKDataShare::shareData()->lifeRequestsDidFinish(record, nullptr);
         }
     }
-    loopback::Server m_server;
 };
 
 TEST_F(MXLobbyLayerTest, CountdownTextsKeepTwoDigits) {
@@ -168,18 +158,7 @@ TEST_F(MXLobbyLayerTest, ConnectingBindsTheFriendsAndSwitchesToMessages) {
     });
     MXLobbyLayer* lobby = openLobby();
     tapOn(lobby->getFacebookItem());
-    std::multimap<std::string, std::string> form;
-    httptest::runFramesUntil(
-        [&] {
-            for (const loopback::Received& r : m_server.received()) {
-                if (r.path == "/friend/bind/facebook/v1.0") {
-                    form = r.form;
-                    return true;
-                }
-            }
-            return false;
-        },
-        5.0);
+    const auto form = waitForRequest("/friend/bind/facebook/v1.0");
     ASSERT_EQ(form.count("fbuids"), 1u);
     EXPECT_EQ(form.find("fbuids")->second, "[1002,1003]");
     EXPECT_EQ(form.find("facebookuid")->second, "1001");

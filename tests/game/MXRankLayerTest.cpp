@@ -2,9 +2,8 @@
 // row and place, the friends in order, the load-more and invite rows, the groups beyond the
 // first hundred.
 
-#include "MenuTestFixture.h"
+#include "OnlineMenuTestFixture.h"
 
-#include "BKNetWrapper.h"
 #include "MXLoadMoreCell.h"
 #include "MXRankCell.h"
 #include "MXRankDlg.h"
@@ -14,13 +13,9 @@
 
 #include "engine/Sprite.h"
 
-#include "../common/HttpTestSupport.h"
-#include "../common/LoopbackServer.h"
-
 namespace {
 
 constexpr const char* kRankingPath = "/ranking/level/friend/v1.0";
-constexpr unsigned kMe = 7;
 
 /// One friend of the answer: user id, nick and time in seconds.
 struct Friend {
@@ -45,21 +40,9 @@ std::string rankingAnswer(const std::vector<Friend>& friends, bool hasMore, floa
            R"(,"RANK300":)" + beyond(rank300) + R"(,"RANK500":)" + beyond(rank500) + "}";
 }
 
-class MXRankLayerTest : public MenuTest {
+class MXRankLayerTest : public OnlineMenuTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        BKNetWrapper::setBaseURL(m_server.url());
-        BKDataGame::shareGame()->uid = kMe; // logged in: requests go out at once
-    }
-
-    std::size_t rankingRequests() const {
-        std::size_t n = 0;
-        for (const loopback::Received& r : m_server.received()) {
-            n += r.path == kRankingPath;
-        }
-        return n;
-    }
+    std::size_t rankingRequests() const { return formsTo(kRankingPath).size(); }
 
     /// The leaderboard of level 1-(level+1) on the screen, once its first answer has arrived.
     MXRankLayer* openBoard(int level) {
@@ -86,8 +69,6 @@ protected:
         }
         return texts;
     }
-
-    loopback::Server m_server;
 };
 
 TEST_F(MXRankLayerTest, TheHeaderRowFitsItsBandInEveryLanguage) {
@@ -170,8 +151,8 @@ TEST_F(MXRankLayerTest, ThePlayerIsPlacedAmongFriendsByTheStoredBestTime) {
     MXInfo::setBestTimeOfLevel(0, 1, 1260); // 21 s
     m_server.setAnswer(
         kRankingPath, 200,
-        rankingAnswer({{11, "Ann", 20.5f}, {kMe, "me on the server", 30}, {12, "Bob", 22.25f}},
-                      true));
+        rankingAnswer(
+            {{11, "Ann", 20.5f}, {kPlayerUid, "me on the server", 30}, {12, "Bob", 22.25f}}, true));
     MXRankLayer* board = openBoard(1);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(rows(board), (std::vector<std::string>{"2|Me|21.00 sec", "1|Ann|20.50 sec",
