@@ -22,6 +22,15 @@ struct SqlResult {
     std::int64_t changedRows = 0;
 };
 
+/// One statement of a batch (see `Database::runBatch`): its text and values, then its rows or,
+/// when it failed, the reason.
+struct BatchStatement {
+    std::string_view sql;
+    const std::vector<SqlValue>* params = nullptr;
+    SqlResult result;
+    std::optional<std::string> failure;
+};
+
 /// The SQL flavour behind a connection; the schema's column types and a few statements differ.
 enum class SqlDialect { Sqlite, Postgres };
 
@@ -41,6 +50,26 @@ public:
 
     /// Runs one statement; throws `DatabaseError` on any failure.
     virtual SqlResult run(std::string_view sql, const std::vector<SqlValue>& params = {}) = 0;
+
+    /// Runs a read-only statement (nothing written) that needs no transaction of its own; a
+    /// connection lent per call may let it share a trip to the store with other calls' reads.
+    /// Throws `DatabaseError` on any failure.
+    virtual SqlResult read(std::string_view sql, const std::vector<SqlValue>& params) {
+        return run(sql, params);
+    }
+
+    /// Runs read-only statements (no transaction of their own, nothing written), filling in
+    /// each one's rows or failure; throws `DatabaseError` only when none could run. A store
+    /// across a network sends them in one trip; this one runs them in turn.
+    virtual void runBatch(std::vector<BatchStatement*>& statements) {
+        for (BatchStatement* statement : statements) {
+            try {
+                statement->result = run(statement->sql, *statement->params);
+            } catch (const DatabaseError& failure) {
+                statement->failure = failure.what();
+            }
+        }
+    }
 
     /// Starts a transaction; `forWriting` takes the write lock up front where the store has one
     /// (so two writers never deadlock on an upgrade).

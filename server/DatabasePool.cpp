@@ -11,11 +11,14 @@ DatabasePool::Lease::~Lease() {
     }
 }
 
-DatabasePool::DatabasePool(Opener opener, std::size_t size, SqlDialect dialect)
-    : m_opener(std::move(opener)), m_size(size == 0 ? 1 : size), m_dialect(dialect) {}
+DatabasePool::DatabasePool(Opener opener, std::size_t size, SqlDialect dialect,
+                           std::size_t readTrips)
+    : m_opener(std::move(opener)), m_size(size == 0 ? 1 : size), m_dialect(dialect),
+      m_maxReadTrips(readTrips) {}
 
 std::unique_ptr<DatabasePool> DatabasePool::forUrl(const std::string& url, std::size_t size,
-                                                   std::string& error, bool sqliteSyncEveryCommit) {
+                                                   std::string& error, bool sqliteSyncEveryCommit,
+                                                   std::size_t readTrips) {
     const std::string sqlitePrefix = "sqlite:";
     if (url.rfind(sqlitePrefix, 0) == 0) {
         std::string path = url.substr(sqlitePrefix.size());
@@ -31,7 +34,8 @@ std::unique_ptr<DatabasePool> DatabasePool::forUrl(const std::string& url, std::
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         return std::make_unique<DatabasePool>(
-            [url] { return std::make_unique<PostgresDatabase>(url); }, size, SqlDialect::Postgres);
+            [url] { return std::make_unique<PostgresDatabase>(url); }, size, SqlDialect::Postgres,
+            readTrips);
     }
     error = "unknown database address (use sqlite:PATH or postgresql://...)";
     return nullptr;
@@ -70,6 +74,109 @@ void DatabasePool::giveBack(std::unique_ptr<Database> db) {
     std::lock_guard lock(m_mutex);
     m_idle.push_back(std::move(db));
     m_available.notify_one();
+}
+
+namespace {
+
+void tell(std::mutex& mutex, std::condition_variable& wake, bool& flag) {
+    {
+        std::lock_guard lock(mutex);
+        flag = true;
+    }
+    wake.notify_one();
+}
+
+} // namespace
+
+SqlResult DatabasePool::read(std::string_view sql, const std::vector<SqlValue>& params) {
+    if (m_maxReadTrips == 0) {
+        Lease lease = acquire();
+        return lease.db().run(sql, params);
+    }
+    static thread_local WaitingRead own;
+    {
+        std::lock_guard lock(own.mutex);
+        own.done = false;
+        own.lead = false;
+        own.statement.sql = sql;
+        own.statement.params = &params;
+        own.statement.result = {};
+        own.statement.failure.reset();
+    }
+    {
+        std::lock_guard lock(m_readMutex);
+        m_reads.push_back(&own);
+    }
+    // A thread leads a trip when there is room for one; otherwise, and after it, it waits for
+    // its own read to come back, or to be asked to lead the next trip.
+    leadReadTrip();
+    for (;;) {
+        {
+            std::unique_lock lock(own.mutex);
+            own.wake.wait(lock, [] { return own.done || own.lead; });
+            if (own.done) {
+                break;
+            }
+            own.lead = false;
+        }
+        leadReadTrip();
+    }
+    if (own.statement.failure) {
+        throw DatabaseError(*own.statement.failure);
+    }
+    return std::move(own.statement.result);
+}
+
+DatabasePool::WaitingRead* DatabasePool::nextLeader() {
+    return !m_reads.empty() && m_readTrips < m_maxReadTrips ? m_reads.front() : nullptr;
+}
+
+void DatabasePool::leadReadTrip() {
+    std::vector<WaitingRead*> trip;
+    WaitingRead* leader = nullptr;
+    {
+        std::lock_guard lock(m_readMutex);
+        if (m_reads.empty() || m_readTrips >= m_maxReadTrips) {
+            return;
+        }
+        while (!m_reads.empty() && trip.size() < kMaxReadsPerTrip) {
+            trip.push_back(m_reads.front());
+            m_reads.pop_front();
+        }
+        ++m_readTrips;
+        // Reads left behind start a trip of their own while there is room for one.
+        leader = nextLeader();
+    }
+    if (leader) {
+        tell(leader->mutex, leader->wake, leader->lead);
+    }
+    std::vector<BatchStatement*> statements;
+    statements.reserve(trip.size());
+    for (WaitingRead* read : trip) {
+        statements.push_back(&read->statement);
+    }
+    std::optional<std::string> failure;
+    try {
+        Lease lease = acquire();
+        lease.db().runBatch(statements);
+    } catch (const std::exception& error) {
+        // Every waiting thread must hear of it, or it would wait for ever.
+        failure = error.what();
+    }
+    {
+        std::lock_guard lock(m_readMutex);
+        --m_readTrips;
+        leader = nextLeader();
+    }
+    if (leader) {
+        tell(leader->mutex, leader->wake, leader->lead);
+    }
+    for (WaitingRead* read : trip) {
+        if (failure && !read->statement.failure) {
+            read->statement.failure = failure;
+        }
+        tell(read->mutex, read->wake, read->done);
+    }
 }
 
 } // namespace server

@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,9 @@ namespace server {
 
 /// A fixed number of connections to one store, shared by the request threads. Connections are
 /// opened on first need; a broken one is reconnected when it is next handed out, so the server
-/// recovers by itself when a lost store comes back.
+/// recovers by itself when a lost store comes back. Reads that need no connection of their own
+/// (`read`) may travel together: the threads waiting for them take turns sending every read
+/// queued so far in one trip, with at most a set number of trips under way at once.
 class DatabasePool {
 public:
     /// Opens connections to the store.
@@ -35,25 +38,56 @@ public:
         std::unique_ptr<Database> m_db;
     };
 
-    /// A pool of at most `size` connections made by `opener`.
-    DatabasePool(Opener opener, std::size_t size, SqlDialect dialect);
+    /// A pool of at most `size` connections made by `opener`; at most `readTrips` trips of
+    /// shared reads are under way at once (0: every read takes a connection of its own).
+    DatabasePool(Opener opener, std::size_t size, SqlDialect dialect, std::size_t readTrips = 0);
 
     /// Parses a store address ("sqlite:PATH", "postgresql://..." or "postgres://...") into an
     /// opener; nullptr with a message in `error` when the address names no known store.
     /// `sqliteSyncEveryCommit` as in `SqliteDatabase`.
+    /// A PostgreSQL pool shares reads in at most `readTrips` trips at once; SQLite runs in the
+    /// server's process, so its reads never wait for one another.
     static std::unique_ptr<DatabasePool> forUrl(const std::string& url, std::size_t size,
                                                 std::string& error,
-                                                bool sqliteSyncEveryCommit = true);
+                                                bool sqliteSyncEveryCommit = true,
+                                                std::size_t readTrips = kDefaultReadTrips);
+
+    /// Trips of shared reads under way at once unless configured.
+    static constexpr std::size_t kDefaultReadTrips = 16;
+    /// Most reads one trip carries.
+    static constexpr std::size_t kMaxReadsPerTrip = 32;
 
     /// A usable connection, waiting while all are lent out; throws `DatabaseError` when the
     /// store cannot be reached.
     Lease acquire();
 
+    /// Runs a read-only statement that needs no transaction, sharing a trip to the store with
+    /// the reads other threads wait for; throws `DatabaseError` when it fails.
+    SqlResult read(std::string_view sql, const std::vector<SqlValue>& params);
+
     /// The flavour of SQL of the pool's store.
     SqlDialect dialect() const { return m_dialect; }
 
 private:
+    /// A thread's read waiting for its trip. Each thread has one and reuses it for every read,
+    /// so a late wake-up from an earlier trip never reaches a read that has gone.
+    struct WaitingRead {
+        BatchStatement statement;
+        std::mutex mutex;
+        std::condition_variable wake;
+        /// Its trip came back (guarded by `mutex`).
+        bool done = false;
+        /// It is asked to lead the next trip (guarded by `mutex`).
+        bool lead = false;
+    };
+
     void giveBack(std::unique_ptr<Database> db);
+    /// Sends the reads at the front of the queue in one trip when there is room for one, and
+    /// tells their threads.
+    void leadReadTrip();
+    /// Asks the thread of the first queued read to lead a trip; called with `m_readMutex` held,
+    /// returns the read to tell once it is released (nullptr: none).
+    WaitingRead* nextLeader();
 
     Opener m_opener;
     std::size_t m_size;
@@ -62,6 +96,11 @@ private:
     std::condition_variable m_available;
     std::vector<std::unique_ptr<Database>> m_idle;
     std::size_t m_opened = 0;
+
+    std::size_t m_maxReadTrips;
+    std::mutex m_readMutex;
+    std::deque<WaitingRead*> m_reads;
+    std::size_t m_readTrips = 0;
 };
 
 } // namespace server

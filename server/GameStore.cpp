@@ -266,7 +266,7 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
     // statistics). Nothing in it needs a temporary table (no UNION, no ORDER BY): a circle is
     // at most a few thousand players, sorted here. Without the session the times are dropped
     // unread.
-    SqlResult rows = m_db.run(
+    SqlResult rows = m_db.read(
         "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND token_hash = $3 "
         "UNION ALL SELECT NULL, s.user_id, u.nick, s.micros FROM (SELECT CAST($2 AS BIGINT) AS id "
         "UNION ALL SELECT friend_id FROM friends WHERE user_id = $2 AND friend_id <> $2) c "

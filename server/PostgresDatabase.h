@@ -18,6 +18,8 @@ public:
     ~PostgresDatabase() override;
 
     SqlResult run(std::string_view sql, const std::vector<SqlValue>& params = {}) override;
+    /// Sends the statements in one pipeline: one trip to the store for all of them.
+    void runBatch(std::vector<BatchStatement*>& statements) override;
     void begin(bool forWriting) override;
     void commit() override;
     void rollback() noexcept override;
@@ -28,9 +30,23 @@ public:
     SqlDialect dialect() const override { return SqlDialect::Postgres; }
 
 private:
+    /// The name `sql` is prepared under on this connection, preparing it on first use; nullptr
+    /// for a text that runs unprepared.
+    const char* preparedName(std::string_view sql, int paramCount);
+
+    /// Hashes texts and views of them alike, so a look-up copies nothing.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     pg_conn* m_conn = nullptr;
+    /// A batch left the connection in an unknown state: it is made again before its next use.
+    bool m_broken = false;
     /// Names of the statements prepared on this connection, by their text.
-    std::unordered_map<std::string, std::string> m_prepared;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_prepared;
 };
 
 } // namespace server

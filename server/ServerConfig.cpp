@@ -101,6 +101,10 @@ bool ServerConfig::set(const std::string& name, const std::string& value, std::s
         if (!parseNumber(value, dbConnections, 0, 1024)) {
             return bad("a number from 0 to 1024");
         }
+    } else if (name == "db-read-trips") {
+        if (!parseNumber(value, dbReadTrips, 0, 1024)) {
+            return bad("a number from 0 to 1024");
+        }
     } else if (name == "session-idle-seconds") {
         if (!parseNumber<std::int64_t>(value, sessionIdleSeconds, 1, 10LL * 365 * 24 * 3600)) {
             return bad("seconds from 1 to ten years");
@@ -251,6 +255,9 @@ Usage: velorak-server [options]
   --threads N                request threads (default 64); an open keep-alive connection
                              holds one, so keep it above the connections served at once
   --db-connections N         connections to the store (default: one per thread)
+  --db-read-trips N          PostgreSQL: friend-ranking reads of many requests travel to the
+                             store together, at most N such trips at once (default 16; 0: each
+                             read takes a trip of its own)
   --session-idle-seconds S   a session ends after S seconds without a request (default 2592000)
   --seconds-per-life S       seconds to refill one life, sent at login (default 600)
   --latest-version V         newest app version; older clients are offered an update

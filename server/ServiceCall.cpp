@@ -49,13 +49,6 @@ std::vector<std::int64_t> ServiceCall::numberList(std::string_view name, std::si
     return numbers;
 }
 
-Database& ServiceCall::db() {
-    if (!m_lease) {
-        m_lease.emplace(m_pool.acquire());
-    }
-    return m_lease->db();
-}
-
 Answer ServiceCall::storeFailed(const std::string& path, const DatabaseError& failure) {
     StoreFailureLog::report(path, failure.what());
     return Answer::failure("the server's store is unavailable, try again later", 503);

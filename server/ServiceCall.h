@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Answer.h"
-#include "DatabasePool.h"
+#include "CallConnection.h"
 #include "FormData.h"
 
 #include <cstdint>
@@ -14,13 +14,14 @@ namespace server {
 
 /// One call of a service as its handler sees it: the parameters, read one after another with
 /// the first refusal kept (once a read fails the later ones read nothing, and the handler
-/// answers `error()`), a store connection taken on first use and held to the end of the call,
-/// and the time the call arrived, in s since the epoch.
+/// answers `error()`), the store as the call sees it (a connection taken on first use and held
+/// to the end of the call, see `CallConnection`), and the time the call arrived, in s since the
+/// epoch.
 class ServiceCall {
 public:
     /// A call with the decoded body `form`, served from `pool`, arrived at `now`.
     ServiceCall(const FormData& form, DatabasePool& pool, std::int64_t now)
-        : m_form(form), m_pool(pool), m_now(now) {}
+        : m_form(form), m_db(pool), m_now(now) {}
 
     /// A text parameter (see `FormData::text`); empty once a read has failed.
     std::string text(std::string_view name, std::size_t maxBytes, bool required);
@@ -42,8 +43,8 @@ public:
     /// The refusal answer of the first failed read.
     Answer refusal() const { return Answer::failure(m_error); }
 
-    /// The call's store connection; throws `DatabaseError` when the store cannot be reached.
-    Database& db();
+    /// The call's store; its statements throw `DatabaseError` when the store cannot be reached.
+    Database& db() { return m_db; }
     /// When the call arrived, in s since the epoch.
     std::int64_t now() const { return m_now; }
 
@@ -53,8 +54,7 @@ public:
 
 private:
     const FormData& m_form;
-    DatabasePool& m_pool;
-    std::optional<DatabasePool::Lease> m_lease;
+    CallConnection m_db;
     std::int64_t m_now;
     std::string m_error;
 };

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     std::size_t connections =
         static_cast<std::size_t>(config.dbConnections > 0 ? config.dbConnections : config.threads);
     std::unique_ptr<server::DatabasePool> pool =
-        server::DatabasePool::forUrl(config.db, connections, error, config.sqliteSyncEveryCommit);
+        server::DatabasePool::forUrl(config.db, connections, error, config.sqliteSyncEveryCommit,
+                                     static_cast<std::size_t>(config.dbReadTrips));
     if (!pool) {
         std::cerr << "velorak-server: --db: " << error << std::endl;
         return kExitBadArguments;
