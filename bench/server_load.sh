@@ -15,8 +15,10 @@
 # DB_CONNECTIONS (the server's --db-connections; unset: its default), THREADS (the server's
 # --threads; connections + 56), MODES ("health ranking mix"), REPEAT (1: the modes run this
 # many times in a row), STORES ("sqlite sqlite-normal postgres"; sqlite-normal is SQLite with
-# --sqlite-synchronous normal), SERVER_CPUS / WRK_CPUS (taskset CPU lists to pin the server
-# and wrk to, e.g. 0-9 and 10-14; unset: not pinned).
+# --sqlite-synchronous normal), SERVER_CPUS / WRK_CPUS / DB_CPUS (taskset CPU lists to pin
+# the server, wrk and PostgreSQL's processes to, e.g. 0-5, 12-14 and 6-11, as production runs
+# the database on a machine of its own; unset: not pinned), SERVER_OPTIONS (more options for
+# the server, e.g. "--db-read-trips 4").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_program=${VELORAK_SERVER:-$root/build/server/velorak-server}
@@ -31,6 +33,7 @@ repeat=${REPEAT:-1}
 stores=${STORES:-sqlite sqlite-normal postgres}
 server_pin=()
 wrk_pin=()
+read -r -a server_extra <<<"${SERVER_OPTIONS:-}"
 if [ -n "${SERVER_CPUS:-}" ]; then server_pin=(taskset -c "$SERVER_CPUS"); fi
 if [ -n "${WRK_CPUS:-}" ]; then wrk_pin=(taskset -c "$WRK_CPUS"); fi
 clock_ticks=$(getconf CLK_TCK)
@@ -58,7 +61,7 @@ start_server() {  # DB_URL [OPTIONS...] -> sets server_pid and port
   local pool=()
   if [ -n "$db_connections" ]; then pool=(--db-connections "$db_connections"); fi
   "${server_pin[@]}" "$server_program" --db "$url" --listen 127.0.0.1:0 --threads "$threads" \
-    "${pool[@]}" --access-log off "$@" >"$work/server.out" 2>"$work/server.err" &
+    "${pool[@]}" --access-log off "${server_extra[@]}" "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 100); do
     if grep -q "^listening on" "$work/server.out"; then break; fi
@@ -94,13 +97,21 @@ run() {  # MODE -> RESULT line
     "http://127.0.0.1:$port" -- "$work/sessions" "$1" "$wrk_threads" | grep '^RESULT'
 }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); server --threads $threads${db_connections:+ --db-connections $db_connections}"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); server --threads $threads${db_connections:+ --db-connections $db_connections}${SERVER_OPTIONS:+ $SERVER_OPTIONS}"
+if [ -n "${SERVER_CPUS:-}${WRK_CPUS:-}${DB_CPUS:-}" ]; then
+  echo "CPUs: server ${SERVER_CPUS:-any}, wrk ${WRK_CPUS:-any}, PostgreSQL ${DB_CPUS:-any}"
+fi
 printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %7s %s\n" store run "req/s" "vs health" "p50 ms" "p99 ms" errors "cpu us" "db us" "uploads accepted / stored"
 for store in $stores; do
   options=()
   if [ "$store" = postgres ]; then
     pg_dir="$work/pg"
     url=$(bash "$root/server/scripts/pg-cluster.sh" start "$pg_dir")
+    if [ -n "${DB_CPUS:-}" ]; then
+      # Its running processes now; the backends it starts later inherit the postmaster's CPUs.
+      postmaster=$(head -1 "$pg_dir/data/postmaster.pid")
+      for process in "$postmaster" $(pgrep -P "$postmaster"); do taskset -a -p -c "$DB_CPUS" "$process" >/dev/null; done
+    fi
     where=$url
     kind=postgres
   else

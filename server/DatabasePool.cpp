@@ -3,6 +3,8 @@
 #include "PostgresDatabase.h"
 #include "SqliteDatabase.h"
 
+#include <atomic>
+
 namespace server {
 
 DatabasePool::Lease::~Lease() {
@@ -26,9 +28,16 @@ std::unique_ptr<DatabasePool> DatabasePool::forUrl(const std::string& url, std::
             error = "--db sqlite: needs a file path, as in sqlite:velorak.db";
             return nullptr;
         }
+        // Only the first connection may create the file: were it removed while the server runs,
+        // a later connection must fail (answers with status 0) rather than start an empty store
+        // in its place.
+        auto opened = std::make_shared<std::atomic<bool>>(false);
         return std::make_unique<DatabasePool>(
-            [path, sqliteSyncEveryCommit] {
-                return std::make_unique<SqliteDatabase>(path, sqliteSyncEveryCommit);
+            [path, sqliteSyncEveryCommit, opened] {
+                auto db =
+                    std::make_unique<SqliteDatabase>(path, sqliteSyncEveryCommit, !opened->load());
+                opened->store(true);
+                return db;
             },
             size, SqlDialect::Sqlite);
     }

@@ -53,7 +53,7 @@ public:
                                                 std::size_t readTrips = kDefaultReadTrips);
 
     /// Trips of shared reads under way at once unless configured.
-    static constexpr std::size_t kDefaultReadTrips = 16;
+    static constexpr std::size_t kDefaultReadTrips = 8;
     /// Most reads one trip carries.
     static constexpr std::size_t kMaxReadsPerTrip = 32;
 

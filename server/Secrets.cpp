@@ -65,7 +65,10 @@ std::optional<std::string> Secrets::randomCode(std::size_t length, std::string_v
 std::string Secrets::digest(std::string_view text) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), out, &size, EVP_sha256(), nullptr);
+    // Fetched once: a digest named by EVP_sha256() is looked up again (under a process-wide
+    // lock) on every use.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    EVP_Digest(text.data(), text.size(), out, &size, sha256 ? sha256 : EVP_sha256(), nullptr);
     return toHex(out, size);
 }
 

@@ -256,7 +256,7 @@ Usage: velorak-server [options]
                              holds one, so keep it above the connections served at once
   --db-connections N         connections to the store (default: one per thread)
   --db-read-trips N          PostgreSQL: friend-ranking reads of many requests travel to the
-                             store together, at most N such trips at once (default 16; 0: each
+                             store together, at most N such trips at once (default 8; 0: each
                              read takes a trip of its own)
   --session-idle-seconds S   a session ends after S seconds without a request (default 2592000)
   --seconds-per-life S       seconds to refill one life, sent at login (default 600)

@@ -25,7 +25,7 @@ struct ServerConfig {
     /// Connections to the store (0: one per request thread).
     int dbConnections = 0;
     /// Trips to a PostgreSQL store that carry shared reads at once (0: reads are not shared).
-    int dbReadTrips = 16;
+    int dbReadTrips = 8;
     /// A session ends after this long without a request, in s (30 days).
     std::int64_t sessionIdleSeconds = 30LL * 24 * 3600;
     /// Seconds the game takes to refill one life ("SYS_LIFETIME_CONF").

@@ -41,12 +41,12 @@ struct StatementGuard {
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path, bool syncEveryCommit)
+SqliteDatabase::SqliteDatabase(const std::string& path, bool syncEveryCommit, bool create)
     : m_path(path), m_writeLock(writeLockFor(path)) {
     // Allocation statistics take a process-wide lock on every allocation; nothing reads them.
     static std::once_flag configured;
     std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);

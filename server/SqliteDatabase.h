@@ -23,10 +23,11 @@ public:
     /// How long a statement waits for another connection's write lock, in ms.
     static constexpr int kBusyTimeoutMs = 10000;
 
-    /// Opens (and creates) the file at `path`; throws `DatabaseError` when it cannot. With
-    /// `syncEveryCommit` off, commits survive a crash of the process but the last ones may be
-    /// lost when the machine itself fails (SQLite's synchronous=NORMAL).
-    explicit SqliteDatabase(const std::string& path, bool syncEveryCommit = true);
+    /// Opens the file at `path`, creating it when `create` is set; throws `DatabaseError` when
+    /// it cannot. With `syncEveryCommit` off, commits survive a crash of the process but the
+    /// last ones may be lost when the machine itself fails (SQLite's synchronous=NORMAL).
+    explicit SqliteDatabase(const std::string& path, bool syncEveryCommit = true,
+                            bool create = true);
     ~SqliteDatabase() override;
 
     SqlResult run(std::string_view sql, const std::vector<SqlValue>& params = {}) override;

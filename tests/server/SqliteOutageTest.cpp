@@ -1,6 +1,7 @@
 #include "ServerHarness.h"
 
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 
 namespace servertest {
@@ -63,6 +64,24 @@ TEST(SqliteOutage, StoreWithoutRoomRefusesWritesThenRecovers) {
     Reply again = upload("1002");
     EXPECT_EQ(again.json["RESULT"]["MSG"].asString(), "stored") << again.text;
     EXPECT_EQ(server.rows("scores"), 2);
+}
+
+// The store's file removed while the server runs: a connection opened after that fails (calls
+// answer status 0) instead of starting an empty store in its place.
+TEST(SqliteOutage, ARemovedStoreIsNotCreatedAgain) {
+    const std::string url = freshStoreUrl();
+    const std::filesystem::path path = url.substr(std::string("sqlite:").size());
+    std::string error;
+    std::unique_ptr<server::DatabasePool> pool = server::DatabasePool::forUrl(url, 4, error);
+    ASSERT_TRUE(pool) << error;
+    server::DatabasePool::Lease first = pool->acquire();
+    first.db().run("CREATE TABLE kept (id INTEGER)");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(path.string() + suffix);
+    }
+    EXPECT_THROW(pool->acquire(), server::DatabaseError);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace
