@@ -87,11 +87,11 @@ void DatabasePool::giveBack(std::unique_ptr<Database> db) {
 
 namespace {
 
+// Sets a waiting thread's flag and wakes it. Under its lock: once the thread sees the flag it
+// may return and end, taking its wait with it, so nothing may touch the wait after that.
 void tell(std::mutex& mutex, std::condition_variable& wake, bool& flag) {
-    {
-        std::lock_guard lock(mutex);
-        flag = true;
-    }
+    std::lock_guard lock(mutex);
+    flag = true;
     wake.notify_one();
 }
 
