@@ -109,6 +109,7 @@ std::vector<Player> GameStore::bindSocial(std::int64_t userId, const std::string
                                           const std::vector<std::string>& friendSocialIds,
                                           std::int64_t now) {
     Transaction transaction(m_db, true);
+    lockCircles();
     m_db.run("DELETE FROM social_bindings WHERE social_id = $1 AND user_id <> $2",
              {socialId, userId});
     m_db.run("INSERT INTO social_bindings (user_id, social_id, nick, expires_at, bound_at) "
@@ -117,7 +118,7 @@ std::vector<Player> GameStore::bindSocial(std::int64_t userId, const std::string
              "expires_at = excluded.expires_at, bound_at = excluded.bound_at",
              {userId, socialId, nick, expires, now});
     if (!nick.empty()) {
-        m_db.run("UPDATE users SET nick = $2 WHERE id = $1", {userId, nick});
+        m_db.run("UPDATE users SET nick = $2 WHERE id = $1 AND nick <> $2", {userId, nick});
     }
     std::vector<Player> added;
     for (std::size_t start = 0; start < friendSocialIds.size(); start += kMaxIdsPerLookup) {
@@ -160,6 +161,7 @@ void GameStore::befriendBySocialIds(const std::string& a, const std::string& b, 
     if (first == second) {
         return;
     }
+    lockCircles();
     for (auto [from, to] : {std::pair{first, second}, std::pair{second, first}}) {
         m_db.run("INSERT INTO friends (user_id, friend_id, since) VALUES ($1, $2, $3) "
                  "ON CONFLICT DO NOTHING",
@@ -266,12 +268,18 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
     // statistics). Nothing in it needs a temporary table (no UNION, no ORDER BY): a circle is
     // at most a few thousand players, sorted here. Without the session the times are dropped
     // unread.
+    // PostgreSQL keeps the circle's times of each level together in circle_times (see the
+    // schema): one range of one index.
     SqlResult rows = m_db.read(
-        "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND token_hash = $3 "
-        "UNION ALL SELECT NULL, s.user_id, u.nick, s.micros FROM (SELECT CAST($2 AS BIGINT) AS id "
-        "UNION ALL SELECT friend_id FROM friends WHERE user_id = $2 AND friend_id <> $2) c "
-        "CROSS JOIN scores s JOIN users u ON u.id = s.user_id WHERE s.user_id = c.id AND "
-        "s.level = $1",
+        m_db.dialect() == SqlDialect::Postgres
+            ? "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND "
+              "token_hash = $3 UNION ALL SELECT NULL, user_id, nick, micros FROM circle_times "
+              "WHERE owner_id = $2 AND level = $1"
+            : "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND "
+              "token_hash = $3 UNION ALL SELECT NULL, s.user_id, u.nick, s.micros FROM (SELECT "
+              "CAST($2 AS BIGINT) AS id UNION ALL SELECT friend_id FROM friends WHERE user_id = "
+              "$2 AND friend_id <> $2) c CROSS JOIN scores s JOIN users u ON u.id = s.user_id "
+              "WHERE s.user_id = c.id AND s.level = $1",
         {level, userId, sessionHash});
     struct Time {
         std::int64_t userId;
@@ -324,6 +332,12 @@ std::optional<RankEntry> GameStore::placeOfLevel(std::int64_t level, std::int64_
         return std::nullopt;
     }
     return RankEntry{columnInt(row.rows[0][0]), "", columnInt(row.rows[0][1]), place};
+}
+
+void GameStore::lockCircles() {
+    if (m_db.dialect() == SqlDialect::Postgres) {
+        m_db.run("LOCK TABLE circle_times IN SHARE ROW EXCLUSIVE MODE");
+    }
 }
 
 void GameStore::ping() {

@@ -115,6 +115,12 @@ private:
     bool keepSessionAlive(std::int64_t userId, const std::string& sessionHash,
                           std::int64_t lastSeen, std::int64_t now, std::int64_t idleSeconds);
 
+    // Before a transaction changes friendships or nicks: on PostgreSQL it waits for the uploads
+    // in flight and holds back new ones until it ends, so each sees the other's change in the
+    // circles' times (taken before any row lock, so two such transactions queue, never
+    // deadlock). SQLite has one writer at a time already.
+    void lockCircles();
+
     Database& m_db;
 };
 

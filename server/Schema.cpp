@@ -178,20 +178,105 @@ ALTER TABLE scores DROP CONSTRAINT scores_pkey,
     ADD CONSTRAINT scores_pkey PRIMARY KEY (user_id, level) INCLUDE (micros);
 CREATE INDEX IF NOT EXISTS users_id_nick ON users (id) INCLUDE (nick);
 )SQL"},
+    // PostgreSQL keeps each player's circle (themselves and their friends) with its best times
+    // and nicks per level in circle_times, so a friend ranking is one range of one index instead
+    // of two look-ups per friend (about half the database's work per ranking read). The store
+    // keeps it up itself, whoever writes: a time stored or improved reaches the circle of every
+    // player who has its owner as a friend, a new friendship copies the friend's times, a nick
+    // change renames the rows. A change of friendships or nicks takes the table's share lock, so
+    // it waits for the uploads in flight and the uploads after it see it: no upload can miss a
+    // friendship made at the same time. An upload writes one row per circle it is in (the
+    // player and each friend) instead of one. SQLite reads the friends' times from its
+    // tables' own B-trees at a lower cost per look-up and takes one writer at a time: it keeps
+    // no such table. Every statement may run again on a store that has them.
+    {"",
+     R"SQL(
+CREATE TABLE IF NOT EXISTS circle_times (
+    owner_id BIGINT NOT NULL,
+    level INTEGER NOT NULL,
+    user_id BIGINT NOT NULL,
+    micros BIGINT NOT NULL,
+    nick TEXT NOT NULL,
+    PRIMARY KEY (owner_id, level, user_id) INCLUDE (micros, nick)
+);
+CREATE INDEX IF NOT EXISTS friends_by_friend ON friends (friend_id, user_id);
+CREATE OR REPLACE FUNCTION circle_times_of_score() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'DELETE' THEN
+        DELETE FROM circle_times WHERE user_id = OLD.user_id AND level = OLD.level
+            AND owner_id IN (SELECT OLD.user_id UNION ALL
+                             SELECT user_id FROM friends WHERE friend_id = OLD.user_id);
+        RETURN NULL;
+    END IF;
+    INSERT INTO circle_times (owner_id, level, user_id, micros, nick)
+        SELECT o.id, NEW.level, NEW.user_id, NEW.micros, u.nick FROM users u
+        CROSS JOIN (SELECT NEW.user_id AS id UNION ALL SELECT user_id FROM friends
+                    WHERE friend_id = NEW.user_id AND user_id <> NEW.user_id) o
+        WHERE u.id = NEW.user_id
+        ON CONFLICT (owner_id, level, user_id) DO UPDATE SET micros = excluded.micros,
+            nick = excluded.nick;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE FUNCTION circle_times_of_friend() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    LOCK TABLE circle_times IN SHARE ROW EXCLUSIVE MODE;
+    IF TG_OP = 'DELETE' THEN
+        DELETE FROM circle_times WHERE owner_id = OLD.user_id AND user_id = OLD.friend_id
+            AND OLD.user_id <> OLD.friend_id;
+        RETURN NULL;
+    END IF;
+    INSERT INTO circle_times (owner_id, level, user_id, micros, nick)
+        SELECT NEW.user_id, s.level, s.user_id, s.micros, u.nick FROM scores s
+        JOIN users u ON u.id = s.user_id WHERE s.user_id = NEW.friend_id
+        ON CONFLICT (owner_id, level, user_id) DO UPDATE SET micros = excluded.micros,
+            nick = excluded.nick;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE FUNCTION circle_times_of_nick() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    LOCK TABLE circle_times IN SHARE ROW EXCLUSIVE MODE;
+    UPDATE circle_times SET nick = NEW.nick WHERE user_id = NEW.id
+        AND (owner_id, level) IN (SELECT o.id, s.level FROM scores s
+            CROSS JOIN (SELECT NEW.id AS id UNION SELECT user_id FROM friends
+                        WHERE friend_id = NEW.id) o
+            WHERE s.user_id = NEW.id);
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER scores_circle_times AFTER INSERT OR DELETE OR UPDATE OF micros
+    ON scores FOR EACH ROW EXECUTE FUNCTION circle_times_of_score();
+CREATE OR REPLACE TRIGGER friends_circle_times AFTER INSERT OR DELETE ON friends
+    FOR EACH ROW EXECUTE FUNCTION circle_times_of_friend();
+CREATE OR REPLACE TRIGGER users_circle_times AFTER UPDATE OF nick ON users FOR EACH ROW
+    WHEN (OLD.nick IS DISTINCT FROM NEW.nick AND OLD.nick <> '')
+    EXECUTE FUNCTION circle_times_of_nick();
+INSERT INTO circle_times (owner_id, level, user_id, micros, nick)
+    SELECT c.owner_id, s.level, s.user_id, s.micros, u.nick
+    FROM (SELECT id AS owner_id, id AS user_id FROM users UNION
+          SELECT user_id, friend_id FROM friends) c
+    JOIN scores s ON s.user_id = c.user_id JOIN users u ON u.id = s.user_id
+    ON CONFLICT (owner_id, level, user_id) DO UPDATE SET micros = excluded.micros,
+        nick = excluded.nick;
+)SQL"},
 };
 
 constexpr int kMigrationCount = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));
 
-// Runs a text of several statements one by one (the store's one-statement call takes one).
+// Runs a text of several statements one by one (the store's one-statement call takes one). A
+// function body between "$$" marks is part of its statement, semicolons and all.
 void runScript(Database& db, const std::string& script) {
     std::size_t start = 0;
-    while (start < script.size()) {
-        std::size_t end = script.find(';', start);
-        if (end == std::string::npos) {
-            end = script.size();
+    bool inBody = false;
+    for (std::size_t i = 0; i <= script.size(); ++i) {
+        if (i + 1 < script.size() && script.compare(i, 2, "$$") == 0) {
+            inBody = !inBody;
+            ++i;
+            continue;
         }
-        std::string statement = script.substr(start, end - start);
-        start = end + 1;
+        if (i < script.size() && (inBody || script[i] != ';')) {
+            continue;
+        }
+        std::string statement = script.substr(start, i - start);
+        start = i + 1;
         if (statement.find_first_not_of(" \n\t") != std::string::npos) {
             db.run(statement);
         }
