@@ -262,14 +262,12 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
                                   std::int64_t now, std::int64_t idleSeconds, std::int64_t level,
                                   std::int64_t page, std::int64_t pageSize) {
     // The session's row (its last use in the first column), then the best times of the player
-    // and their friends (first column NULL). The player and their friends drive the join: a
-    // ranking costs one look-up per friend, however many players have a time on the level
-    // (CROSS JOIN keeps SQLite from turning the order round; PostgreSQL plans it from its
-    // statistics). Nothing in it needs a temporary table (no UNION, no ORDER BY): a circle is
-    // at most a few thousand players, sorted here. Without the session the times are dropped
-    // unread.
-    // PostgreSQL keeps the circle's times of each level together in circle_times (see the
-    // schema): one range of one index.
+    // and their friends (first column NULL). PostgreSQL keeps them together per player and level
+    // in circle_times (see the schema): one range of one index. On SQLite the player and their
+    // friends drive the join: a ranking costs one look-up per friend, however many players have
+    // a time on the level (CROSS JOIN keeps SQLite from turning the order round). Nothing in
+    // either needs a temporary table (no UNION, no ORDER BY): a circle is at most a few thousand
+    // players, sorted here. Without the session the times are dropped unread.
     SqlResult rows = m_db.read(
         m_db.dialect() == SqlDialect::Postgres
             ? "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND "

@@ -188,17 +188,11 @@ CREATE INDEX IF NOT EXISTS users_id_nick ON users (id) INCLUDE (nick);
     // friendship made at the same time. An upload writes one row per circle it is in (the
     // player and each friend) instead of one. SQLite reads the friends' times from its
     // tables' own B-trees at a lower cost per look-up and takes one writer at a time: it keeps
-    // no such table. Every statement may run again on a store that has them.
+    // no such table. The triggers come first: they hold back every writer of the three tables
+    // until the table is built from them (whole, then indexed: the fastest way). Every statement
+    // may run again on a store that has them.
     {"",
      R"SQL(
-CREATE TABLE IF NOT EXISTS circle_times (
-    owner_id BIGINT NOT NULL,
-    level INTEGER NOT NULL,
-    user_id BIGINT NOT NULL,
-    micros BIGINT NOT NULL,
-    nick TEXT NOT NULL,
-    PRIMARY KEY (owner_id, level, user_id) INCLUDE (micros, nick)
-);
 CREATE INDEX IF NOT EXISTS friends_by_friend ON friends (friend_id, user_id);
 CREATE OR REPLACE FUNCTION circle_times_of_score() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -237,8 +231,8 @@ BEGIN
     LOCK TABLE circle_times IN SHARE ROW EXCLUSIVE MODE;
     UPDATE circle_times SET nick = NEW.nick WHERE user_id = NEW.id
         AND (owner_id, level) IN (SELECT o.id, s.level FROM scores s
-            CROSS JOIN (SELECT NEW.id AS id UNION SELECT user_id FROM friends
-                        WHERE friend_id = NEW.id) o
+            CROSS JOIN (SELECT NEW.id AS id UNION ALL SELECT user_id FROM friends
+                        WHERE friend_id = NEW.id AND user_id <> NEW.id) o
             WHERE s.user_id = NEW.id);
     RETURN NULL;
 END $$;
@@ -249,13 +243,20 @@ CREATE OR REPLACE TRIGGER friends_circle_times AFTER INSERT OR DELETE ON friends
 CREATE OR REPLACE TRIGGER users_circle_times AFTER UPDATE OF nick ON users FOR EACH ROW
     WHEN (OLD.nick IS DISTINCT FROM NEW.nick AND OLD.nick <> '')
     EXECUTE FUNCTION circle_times_of_nick();
+DROP TABLE IF EXISTS circle_times;
+CREATE TABLE circle_times (
+    owner_id BIGINT NOT NULL,
+    level INTEGER NOT NULL,
+    user_id BIGINT NOT NULL,
+    micros BIGINT NOT NULL,
+    nick TEXT NOT NULL
+);
 INSERT INTO circle_times (owner_id, level, user_id, micros, nick)
     SELECT c.owner_id, s.level, s.user_id, s.micros, u.nick
     FROM (SELECT id AS owner_id, id AS user_id FROM users UNION
           SELECT user_id, friend_id FROM friends) c
-    JOIN scores s ON s.user_id = c.user_id JOIN users u ON u.id = s.user_id
-    ON CONFLICT (owner_id, level, user_id) DO UPDATE SET micros = excluded.micros,
-        nick = excluded.nick;
+    JOIN scores s ON s.user_id = c.user_id JOIN users u ON u.id = s.user_id;
+ALTER TABLE circle_times ADD PRIMARY KEY (owner_id, level, user_id) INCLUDE (micros, nick);
 )SQL"},
 };
 

@@ -1,5 +1,6 @@
 #include "ServerHarness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -69,6 +70,75 @@ TEST_F(StoreConcurrency, ParallelPlayersLoseNothing) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(server->rows("scores"), kPlayers * kLevels);
     EXPECT_EQ(server->rows("users"), kPlayers);
+}
+
+// Friendships and renames made while the players upload: every ranking afterwards shows each
+// player's circle with its best times and nicks, whichever came first.
+TEST_F(StoreConcurrency, RankingsKeepUpWithFriendshipsMadeDuringUploads) {
+    constexpr int kPlayers = 6;
+    constexpr int kRounds = 8;
+    const std::vector<std::string> levels{"1001", "1002", "1003", "1004"};
+    struct Player {
+        Session game;
+        SocialLogin social;
+        std::string nick;
+    };
+    std::vector<Player> players;
+    for (int p = 0; p < kPlayers; ++p) {
+        std::string name = "P" + std::to_string(p);
+        players.push_back(
+            {server->login("ring-" + name, name), server->socialLogin("ring-" + name, name), name});
+        ASSERT_EQ(server->bind(players.back().game, players.back().social, {}).status(), 1);
+    }
+    // A better time each round: round r of player p takes 40 - r + p / 100 seconds.
+    auto seconds = [](int p, int round) { return 40.0 - round + p / 100.0; };
+    std::atomic<int> failures{0};
+    std::vector<std::thread> uploaders;
+    for (int p = 0; p < kPlayers; ++p) {
+        uploaders.emplace_back([&, p] {
+            for (int round = 0; round < kRounds; ++round) {
+                for (const std::string& lv : levels) {
+                    if (server
+                            ->call("/ranking/upload/levelscore/v1.0", players[p].game,
+                                   {{"lv", lv}, {"score", std::to_string(seconds(p, round))}})
+                            .status() != 1) {
+                        ++failures;
+                    }
+                }
+            }
+        });
+    }
+    // Meanwhile: a ring of friendships, then every player renamed.
+    for (int p = 0; p < kPlayers; ++p) {
+        const Player& next = players[(p + 1) % kPlayers];
+        server->social("friends/add", players[p].social, {{"code", next.social.friendCode}});
+        server->social("friends/add", next.social, {{"code", players[p].social.friendCode}});
+    }
+    for (Player& player : players) {
+        player.nick += " renamed";
+        EXPECT_EQ(server->bind(player.game, player.social, {}, player.nick).status(), 1);
+    }
+    for (std::thread& uploader : uploaders) {
+        uploader.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    for (int p = 0; p < kPlayers; ++p) {
+        std::vector<std::pair<double, std::string>> expected;
+        for (int q : {(p + kPlayers - 1) % kPlayers, p, (p + 1) % kPlayers}) {
+            expected.emplace_back(seconds(q, kRounds - 1), players[q].nick);
+        }
+        std::sort(expected.begin(), expected.end());
+        for (const std::string& lv : levels) {
+            Reply reply = server->call("/ranking/level/friend/v1.0", players[p].game,
+                                       {{"lv", lv}, {"page", "0"}});
+            std::vector<std::pair<double, std::string>> shown;
+            for (const Json::Value& entry : reply.json["RANK100"]) {
+                shown.emplace_back(entry["COINSGEMS"].asDouble(),
+                                   entry["USER_GAMEINFO"]["NICKNAME"].asString());
+            }
+            EXPECT_EQ(shown, expected) << "player " << p << " level " << lv << ": " << reply.text;
+        }
+    }
 }
 
 } // namespace

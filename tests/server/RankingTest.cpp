@@ -2,6 +2,8 @@
 
 #include "LevelTable.h"
 
+#include <cmath>
+
 namespace servertest {
 namespace {
 
@@ -90,6 +92,70 @@ TEST_F(StoreRanking, ShowsThePlayerAndTheirFriendsOnly) {
     EXPECT_EQ(empty.json["RANK100"].size(), 1u);
     EXPECT_EQ(empty.json["ME"]["RANK"].asInt(), 0);
     EXPECT_DOUBLE_EQ(empty.json["ME"]["COINSGEMS"].asDouble(), 0.0);
+}
+
+// A ranking page as (nick, time in µs) pairs, best first.
+using Board = std::vector<std::pair<std::string, std::int64_t>>;
+
+Board board(ServerHarness& server, const Session& player, const std::string& lv) {
+    Reply reply = ranking(server, player, lv);
+    EXPECT_EQ(reply.status(), 1) << reply.text;
+    Board entries;
+    for (const Json::Value& entry : reply.json["RANK100"]) {
+        entries.emplace_back(entry["USER_GAMEINFO"]["NICKNAME"].asString(),
+                             std::llround(entry["COINSGEMS"].asDouble() * 1e6));
+    }
+    return entries;
+}
+
+// Times kept before a friendship, friendships made by either path (the desktop network when both
+// play, a binding that lists the friend), renames and better times all reach the friends'
+// rankings at once.
+TEST_F(StoreRanking, FriendsRankingsFollowFriendshipsNicksAndTimes) {
+    struct Player {
+        Session game;
+        SocialLogin social;
+    };
+    auto join = [&](const std::string& name) {
+        Player player{server->login("phone-" + name, name),
+                      server->socialLogin("phone-" + name, name)};
+        EXPECT_EQ(server->bind(player.game, player.social, {}).status(), 1);
+        return player;
+    };
+    Player anna = join("Anna");
+    Player ben = join("Ben");
+    upload(*server, anna.game, "1001", "50.000000");
+    upload(*server, ben.game, "1001", "45.000000");
+    upload(*server, ben.game, "1002", "30.000000");
+    EXPECT_EQ(board(*server, anna.game, "1001"), (Board{{"Anna", 50'000'000}}));
+
+    // Both play already: the desktop friendship makes them game friends.
+    server->social("friends/add", anna.social, {{"code", ben.social.friendCode}});
+    server->social("friends/add", ben.social, {{"code", anna.social.friendCode}});
+    EXPECT_EQ(board(*server, anna.game, "1001"),
+              (Board{{"Ben", 45'000'000}, {"Anna", 50'000'000}}));
+    EXPECT_EQ(board(*server, ben.game, "1001"), (Board{{"Ben", 45'000'000}, {"Anna", 50'000'000}}));
+
+    ASSERT_EQ(server->bind(ben.game, ben.social, {}, "Benjamin").status(), 1);
+    upload(*server, ben.game, "1001", "40.500000");
+    upload(*server, ben.game, "1001", "41.000000");
+    EXPECT_EQ(board(*server, anna.game, "1001"),
+              (Board{{"Benjamin", 40'500'000}, {"Anna", 50'000'000}}));
+    EXPECT_EQ(board(*server, anna.game, "1002"), (Board{{"Benjamin", 30'000'000}}));
+
+    // Carl joins the desktop network's friendship before he plays; his binding then lists Anna.
+    SocialLogin carlSocial = server->socialLogin("phone-Carl", "Carl");
+    server->social("friends/add", carlSocial, {{"code", anna.social.friendCode}});
+    server->social("friends/add", anna.social, {{"code", carlSocial.friendCode}});
+    Session carl = server->login("phone-Carl", "Carl");
+    upload(*server, carl, "1002", "29.000000");
+    EXPECT_EQ(board(*server, anna.game, "1002"), (Board{{"Benjamin", 30'000'000}}));
+    ASSERT_EQ(server->bind(carl, carlSocial, {anna.social.socialId}).json["NEW_FRIENDS"].size(),
+              1u);
+    EXPECT_EQ(board(*server, anna.game, "1002"),
+              (Board{{"Carl", 29'000'000}, {"Benjamin", 30'000'000}}));
+    EXPECT_EQ(board(*server, carl, "1001"), (Board{{"Anna", 50'000'000}}));
+    EXPECT_EQ(board(*server, ben.game, "1002"), (Board{{"Benjamin", 30'000'000}}));
 }
 
 class StoreRankingFloors : public StoreTest {
