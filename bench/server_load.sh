@@ -4,6 +4,7 @@
 #   health   GET /health, the ceiling (no store work)
 #   ranking  friend-ranking reads only
 #   mix      10 % logins, 70 % ranking reads, 20 % score uploads
+#   upload   score uploads only (not run unless MODES names it)
 # from PLAYERS simulated players (seeded with sessions, 20 friends each and times on ten
 # levels). Prints requests/s, p50/p99 latency, errors and the server's CPU time per request
 # (user + system, the figure least moved by other load on the machine) per run, and checks that
@@ -144,7 +145,7 @@ for store in $stores; do
       share="$((rps * 100 / health_rps)) %"; fi
     stored=$((after - before))
     verdict=""
-    if [ "$mode" = mix ]; then
+    if [ "$mode" = mix ] || [ "$mode" = upload ]; then
       # Every accepted upload added one row; rows beyond them are uploads still in flight when wrk
       # stopped counting (stored, but their answers unread).
       verdict="$accepted / $stored"

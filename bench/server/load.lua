@@ -1,11 +1,12 @@
 -- wrk script for velorak-server load runs.
 --   wrk -t T ... -s load.lua URL -- SESSIONS_FILE MODE T
 -- MODE "mix": 10 % logins, 70 % friend-ranking reads, 20 % score uploads; "ranking": only
--- ranking reads; "health": only the health endpoint. Players come from SESSIONS_FILE ("USERID SESSIONID" lines, see seed.py).
--- Every upload names a (player, level) pair no other upload of the run names, on a level the
--- seed left empty, so each accepted upload adds exactly one row: the run's end compares the
--- store's new rows with the accepted uploads counted here. "errors" and "accepted" are globals:
--- done() reads them from each thread.
+-- ranking reads; "upload": only score uploads; "health": only the health endpoint. Players
+-- come from SESSIONS_FILE ("USERID SESSIONID" lines, see seed.py).
+-- Every upload names a (player, level) pair no other upload of the run (nor of the other mode
+-- that uploads) names, on a level the seed left empty, so each accepted upload adds exactly one
+-- row: the run's end compares the store's new rows with the accepted uploads counted here.
+-- "errors" and "accepted" are globals: done() reads them from each thread.
 
 local threads = {}
 local thread_count = 0
@@ -54,6 +55,7 @@ function request()
   if mode == "health" then return health end
   local roll = math.random(100)
   if mode == "ranking" then roll = 50 end
+  if mode == "upload" then roll = 90 end
   if roll <= 10 and mode == "mix" then
     local device = "returning-" .. math.random(10000)
     return wrk.format("POST", "/user/login/v1.0", form_headers,
@@ -68,7 +70,11 @@ function request()
     local index = id + wrk_threads * counter
     counter = counter + 1
     local player = players[(index % #players) + 1]
-    local lv = upload_levels[(math.floor(index / #players) % #upload_levels) + 1]
+    local slot = math.floor(index / #players) % #upload_levels
+    -- The upload-only run takes the levels from the other end, so a mix run after it (or before
+    -- it) still adds a row with each accepted upload.
+    if mode == "upload" then slot = #upload_levels - 1 - slot end
+    local lv = upload_levels[slot + 1]
     local score = string.format("%.6f", 45 + (index % 1000) / 100)
     return wrk.format("POST", "/ranking/upload/levelscore/v1.0", form_headers,
       "lv=" .. lv .. "&score=" .. score .. common(player))
