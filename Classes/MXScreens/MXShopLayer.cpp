@@ -514,37 +514,40 @@ void MXShopLayer::clickRight(engine::Ref* sender) {
     }
 }
 
-void MXShopLayer::clickClose(engine::Ref*) {
+bool MXShopLayer::beginLeaving() {
     if (m_closing) {
-        return;
+        return false;
     }
     m_closing = true;
     engine::Sound::current().playEffect(kButtonSound);
+    return true;
+}
+
+void MXShopLayer::clickClose(engine::Ref*) {
+    if (!beginLeaving()) {
+        return;
+    }
     close();
     engine::NotificationCenter::getInstance()->postNotification(kStoreBackToGameNotification);
 }
 
 void MXShopLayer::clickback(engine::Ref*) {
-    if (m_closing) {
+    if (!beginLeaving()) {
         return;
     }
     // Closing lets the queue drop this dialog; its fields are read after that.
     const engine::RefPtr<MXShopLayer> keep(this);
-    m_closing = true;
-    engine::Sound::current().playEffect(kButtonSound);
     close();
     SHUI::SHDialogQueue::shareQueue()->insertDialog(
         MXRankDlg::create(m_sceneIndex, m_levelIndex, m_shopDelegate, m_rankDelegate), 0);
 }
 
 void MXShopLayer::clickStart(engine::Ref*) {
-    if (m_closing) {
+    if (!beginLeaving()) {
         return;
     }
     // Closing lets the queue drop this dialog; its fields are read after that.
     const engine::RefPtr<MXShopLayer> keep(this);
-    m_closing = true;
-    engine::Sound::current().playEffect(kButtonSound);
     close();
     // The level last started and the race screen's first-play mark go to disk in one flush,
     // before the race is on screen: a game killed mid-race keeps all of them.

@@ -92,6 +92,9 @@ protected:
     /// as their indicator delegate; each page's menu at `menuZOrder`. nullptr on failure.
     SHUI::SHScrollPage* addPages(const std::vector<unsigned>& ids, engine::Vec2 at, int menuZOrder,
                                  const EntryBuilder& addEntry);
+    /// The first leaving handler plays "button.mp3" and goes on (true); later ones, while the
+    /// garage closes, do nothing (false).
+    bool beginLeaving();
     /// Makes the entry at `index` of `ids` the player's bike or rider (`choice`), written to
     /// "game.json" at once, and rebuilds the tab; nothing when it is the chosen one already.
     void choose(const std::vector<unsigned>& ids, int index, unsigned BKDataGame::*choice);
