@@ -220,6 +220,12 @@ bool MXBike::assemble(b2World& world, engine::Vec2 position, int motoId, int rol
     m_coverSprite->setVisible(false);
 
     m_handlingBonus = moto != nullptr ? static_cast<int>(moto->cfg[3]) : 0;
+    const double k = m_handlingBonus / 100.0;
+    m_leanAirborneStrength = static_cast<float>(kLeanAirborne + kLeanHandling * k);
+    m_leanGroundedStrength = static_cast<float>(kLeanGrounded + kLeanHandling * k);
+    m_leanSpinGain = kSpinBase + kSpinHandling * k;
+    m_leanSpinReversal = 1 + kSpinReversal * k;
+    m_leanTargetDegrees = kLeanTargetDegrees + kLeanTargetHandling * k;
     m_gearCount = 3;
     m_gearMaxSpeed[0] = kBaseTopSpeed;
     m_gearMaxSpeed[1] =
@@ -543,7 +549,6 @@ void MXBike::manipulate() {
 }
 
 void MXBike::lean() {
-    const double k = m_handlingBonus / 100.0;
     float angle = m_chassisBody->GetAngle();
     if (angle > b2_pi) {
         angle -= 2 * b2_pi;
@@ -554,13 +559,13 @@ void MXBike::lean() {
         m_lean = std::copysign(kLeanLimit, m_lean);
     }
 
-    const float base = static_cast<float>(kLeanAirborne + kLeanHandling * k);
+    const float base = m_leanAirborneStrength;
     float strength = base;
     if (m_frontWheelHit || m_rearWheelHit) {
         // With one wheel down the rider can push harder against it; with both down only a
         // backward lean does.
         if (!(m_frontWheelHit && m_rearWheelHit && m_lean > 0)) {
-            strength = static_cast<float>(kLeanGrounded + kLeanHandling * k);
+            strength = m_leanGroundedStrength;
         }
         m_frontWheelHit = false;
         m_rearWheelHit = false;
@@ -571,15 +576,15 @@ void MXBike::lean() {
     // A positive lean pushes clockwise (nose down); against the current spin it bites harder
     // and turns the spin round.
     if (m_lean * spin > 0) {
-        strength = static_cast<float>(
-            strength + (strength / base) * (kSpinBase + kSpinHandling * k) * std::fabs(spin));
+        strength =
+            static_cast<float>(strength + (strength / base) * m_leanSpinGain * std::fabs(spin));
         if (!chassisStatic) {
-            m_chassisBody->SetAngularVelocity(static_cast<float>(-(1 + kSpinReversal * k) * spin));
+            m_chassisBody->SetAngularVelocity(static_cast<float>(-m_leanSpinReversal * spin));
         }
     }
     if (-kUprightLimit < angle && angle < kUprightLimit) {
-        const float target = static_cast<float>(-(kLeanTargetDegrees + kLeanTargetHandling * k) *
-                                                m_lean * kCNRadiansPerDegree);
+        const float target =
+            static_cast<float>(-m_leanTargetDegrees * m_lean * kCNRadiansPerDegree);
         strength += std::fabs(target - angle) * std::fabs(m_lean) * kLeanAttitudeGain;
     }
     m_leanTorque = 0;

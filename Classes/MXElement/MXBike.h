@@ -218,6 +218,13 @@ private:
     int m_gearCount = 3;
     float m_gearMaxSpeed[3] = {56, 62, 68};
     int m_handlingBonus = 0;
+    // The lean's terms that depend only on the handling bonus, worked out once when the bike is
+    // put together (in double precision, as the lean uses them).
+    float m_leanAirborneStrength = 0;
+    float m_leanGroundedStrength = 0;
+    double m_leanSpinGain = 0;
+    double m_leanSpinReversal = 0;
+    double m_leanTargetDegrees = 0;
     int m_stopSound = -1;
     int m_moveSound = -1;
     int m_slowSound = -1;
