@@ -49,13 +49,6 @@ void SHAssert::fail(const char* file, const char* function, int line, const std:
     }
 }
 
-bool SHAssert::check(bool condition, const char* file, const char* function, int line) {
-    if (!condition) {
-        fail(file, function, line);
-    }
-    return condition;
-}
-
 void SHAssert::setHandler(Handler handler) {
     currentHandler() = std::move(handler);
 }

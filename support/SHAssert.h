@@ -19,7 +19,13 @@ public:
     static void fail(const char* file, const char* function, int line, const std::string& detail);
     /// Reports when condition is false; returns condition so a caller can stop right after the
     /// check: `if (!SH_ASSERT(node)) return;`.
-    static bool check(bool condition, const char* file, const char* function, int line);
+    static bool check(bool condition, const char* file, const char* function, int line) {
+        // Inline: checks sit in code run every frame; only a failure makes a call.
+        if (!condition) [[unlikely]] {
+            fail(file, function, line);
+        }
+        return condition;
+    }
     /// The text of a failed check: "%s function:%s line:%d".
     static std::string format(const char* file, const char* function, int line);
 
