@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -57,11 +58,17 @@ bool Node::init() {
 // --- Geometry ----------------------------------------------------------------------------------
 
 void Node::setPosition(Vec2 position) {
+    if (!(position == m_position)) {
+        markDrawingChanged();
+    }
     m_position = position;
     m_transformDirty = true;
 }
 
 void Node::setAnchorPoint(Vec2 anchor) {
+    if (!(anchor == m_anchorPoint)) {
+        markDrawingChanged();
+    }
     m_anchorPoint = anchor;
     m_transformDirty = true;
 }
@@ -71,35 +78,62 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 void Node::setContentSize(Size size) {
+    if (!(size == m_contentSize)) {
+        markDrawingChanged();
+    }
     m_contentSize = size;
     m_transformDirty = true;
 }
 
 void Node::setScale(float scale) {
+    if (!(scale == m_scaleX && scale == m_scaleY)) {
+        markDrawingChanged();
+    }
     m_scaleX = m_scaleY = scale;
     m_transformDirty = true;
 }
 
 void Node::setScaleX(float scaleX) {
+    if (!(scaleX == m_scaleX)) {
+        markDrawingChanged();
+    }
     m_scaleX = scaleX;
     m_transformDirty = true;
 }
 
 void Node::setScaleY(float scaleY) {
+    if (!(scaleY == m_scaleY)) {
+        markDrawingChanged();
+    }
     m_scaleY = scaleY;
     m_transformDirty = true;
 }
 
 void Node::setRotation(float degrees) {
+    if (!(degrees == m_rotation)) {
+        markDrawingChanged();
+    }
     m_rotation = degrees;
     m_transformDirty = true;
 }
 
 void Node::setVisible(bool visible) {
+    if (visible == m_visible) {
+        return;
+    }
     m_visible = visible;
+    // A hidden subtree is not walked, so its own marks may be stale: the parent's drawing is
+    // what changed.
+    m_drawingChanged = true;
+    if (m_parent != nullptr) {
+        m_parent->markDrawingChanged();
+    }
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore != m_ignoreAnchorPointForPosition) {
+        markDrawingChanged();
+    }
     m_ignoreAnchorPointForPosition = ignore;
     m_transformDirty = true;
 }
@@ -107,11 +141,17 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 // --- Colour ------------------------------------------------------------------------------------
 
 void Node::setOpacity(std::uint8_t opacity) {
+    if (opacity != m_opacity) {
+        markDrawingChanged();
+    }
     m_opacity = opacity;
     updateDisplayedColor();
 }
 
 void Node::setColor(Color3B color) {
+    if (!(color == m_color)) {
+        markDrawingChanged();
+    }
     m_color = color;
     updateDisplayedColor();
 }
@@ -162,6 +202,7 @@ void Node::insertChild(Node* child, int zOrder) {
     auto position = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
                                      [](int z, const Node* c) { return z < c->m_zOrder; });
     m_children.insert(position, child);
+    markDrawingChanged();
 }
 
 void Node::addChild(Node* child) {
@@ -211,6 +252,7 @@ void Node::detachChild(std::size_t index, bool cleanup) {
         m_children.erase(it);
         child->setParent(nullptr);
         child->release();
+        markDrawingChanged();
     }
 }
 
@@ -309,10 +351,7 @@ void Node::cleanup() {
 
 // --- Transforms --------------------------------------------------------------------------------
 
-AffineTransform Node::nodeToParentTransform() const {
-    if (!m_transformDirty) {
-        return m_transform;
-    }
+AffineTransform Node::rebuildTransform() const {
     if (m_rotation != m_transformRotation) {
         m_transformRotation = m_rotation;
         if (m_rotation == 0) {
@@ -389,10 +428,128 @@ bool Node::isWorldPointInsideAncestorClipping(Vec2 worldPoint) const {
 
 // --- Drawing -----------------------------------------------------------------------------------
 
-void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
-    if (!m_visible) {
-        return;
+/// A subtree's drawing as sent on the visit that kept it, with the parent transform it was
+/// drawn under.
+struct Node::KeptDrawing {
+    enum class State : std::uint8_t {
+        Seen,     // unchanged once: kept on the next visit under the same parent transform
+        Kept,     // `commands` and `quads` are what the subtree draws under `parentTransform`
+        Unkeeping // something in the subtree draws by itself; walked until it changes
+    };
+    struct Command {
+        Texture2D* texture; // held by the sprite that draws it while the drawing is unchanged
+        BlendFunc blend;
+        std::size_t first;
+        std::size_t count;
+    };
+    State state = State::Seen;
+    bool sentLast = false; // the last visit sent `commands` without walking the subtree
+    AffineTransform parentTransform;
+    std::vector<Command> commands;
+    std::vector<Quad> quads;
+};
+
+/// Passes a subtree's drawing on to the real renderer and keeps it; anything sent but the
+/// quads of the engine's own sprites spoils it.
+class Node::DrawingKeeper : public Renderer {
+public:
+    DrawingKeeper(Renderer& target, KeptDrawing& kept) : m_target(target), m_kept(kept) {
+        m_kept.commands.clear();
+        m_kept.quads.clear();
     }
+
+    bool spoiled() const { return m_spoiled || m_quadCalls != m_spriteQuads; }
+    void noteOwnDraw(bool sentQuad) {
+        m_ownDraw = true;
+        if (sentQuad) {
+            ++m_spriteQuads;
+        }
+    }
+    /// Clears the own-draw mark before a node's `draw`; afterwards `ownDraw` says whether it
+    /// came through one of the engine's own draws.
+    void expectDraw() { m_ownDraw = false; }
+    bool ownDraw() const { return m_ownDraw; }
+    void spoil() { m_spoiled = true; }
+
+    void beginFrame(Size designSize, Color4F clear) override {
+        m_spoiled = true;
+        m_target.beginFrame(designSize, clear);
+    }
+    void beginPartialFrame(Size designSize, Color4F clear, const Rect& changed) override {
+        m_spoiled = true;
+        m_target.beginPartialFrame(designSize, clear, changed);
+    }
+    void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
+                   BlendFunc blend) override {
+        ++m_quadCalls;
+        m_kept.commands.push_back({texture, blend, m_kept.quads.size(), count});
+        m_kept.quads.insert(m_kept.quads.end(), quads, quads + count);
+        m_target.drawQuads(texture, quads, count, blend);
+    }
+    void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                           BlendFunc blend) override {
+        m_spoiled = true;
+        m_target.drawTriangleStrip(texture, vertices, count, blend);
+    }
+    void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                           BlendFunc blend, const AffineTransform& transform) override {
+        m_spoiled = true;
+        m_target.drawTriangleStrip(texture, vertices, count, blend, transform);
+    }
+    void pushScissor(const Rect& designRect) override {
+        m_spoiled = true;
+        m_target.pushScissor(designRect);
+    }
+    void popScissor() override {
+        m_spoiled = true;
+        m_target.popScissor();
+    }
+    void endFrame() override {
+        m_spoiled = true;
+        m_target.endFrame();
+    }
+    [[nodiscard]] bool readPixels(int& width, int& height,
+                                  std::vector<std::uint8_t>& rgba) override {
+        m_spoiled = true;
+        return m_target.readPixels(width, height, rgba);
+    }
+    void invalidateDeviceObjects() override {
+        m_spoiled = true;
+        m_target.invalidateDeviceObjects();
+    }
+    bool drawsPixels() const override { return m_target.drawsPixels(); }
+
+private:
+    Renderer& m_target;
+    KeptDrawing& m_kept;
+    std::size_t m_quadCalls = 0;
+    std::size_t m_spriteQuads = 0;
+    bool m_ownDraw = false;
+    bool m_spoiled = false;
+};
+
+Node::DrawingKeeper* Node::s_keeper = nullptr;
+
+void Node::noteOwnDrawWhileKeeping(bool sentQuad) {
+    s_keeper->noteOwnDraw(sentQuad);
+}
+
+void Node::drawsByItself() {
+    if (s_keeper != nullptr) {
+        s_keeper->spoil();
+    }
+}
+
+namespace {
+// Kept drawings are reused only under the very same transform, bit for bit.
+bool sameBits(const AffineTransform& x, const AffineTransform& y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+} // namespace
+
+// Inlined into visit: it runs for every node drawn afresh, every frame.
+[[gnu::always_inline]] inline void
+Node::visitChildrenAndSelf(Renderer& renderer, const AffineTransform& parentTransform) {
     const AffineTransform transform = parentTransform * nodeToParentTransform();
     std::size_t i = 0;
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {
@@ -401,7 +558,16 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
             m_children[i]->visit(renderer, transform);
         }
     }
-    draw(renderer, transform);
+    if (s_keeper == nullptr) {
+        draw(renderer, transform);
+    } else {
+        DrawingKeeper* keeper = s_keeper;
+        keeper->expectDraw();
+        draw(renderer, transform);
+        if (!keeper->ownDraw()) {
+            keeper->spoil();
+        }
+    }
     for (; i < m_children.size(); ++i) {
         if (m_children[i]->m_visible) {
             m_children[i]->visit(renderer, transform);
@@ -409,11 +575,86 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     }
 }
 
+void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!m_visible) {
+        return;
+    }
+    if ((!m_drawingChanged || m_kept != nullptr) && visitKept(renderer, parentTransform)) {
+        return;
+    }
+    visitChildrenAndSelf(renderer, parentTransform);
+    m_drawingChanged = false;
+}
+
+bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform) {
+    // Inside a drawing being kept, everything goes into that one; under a cascading parent the
+    // colours drawn depend on nodes above this one.
+    const bool mayKeep =
+        s_keeper == nullptr &&
+        (m_parent == nullptr || !(m_parent->m_cascadeOpacity || m_parent->m_cascadeColor));
+    if (m_kept == nullptr) {
+        if (mayKeep) {
+            m_kept = std::make_unique<KeptDrawing>();
+            m_kept->parentTransform = parentTransform;
+        }
+        return false;
+    }
+    KeptDrawing& kept = *m_kept;
+    kept.sentLast = false;
+    if (m_drawingChanged) {
+        kept.state = KeptDrawing::State::Seen;
+        kept.parentTransform = parentTransform;
+        return false;
+    }
+    if (!mayKeep) {
+        return false;
+    }
+    if (!sameBits(kept.parentTransform, parentTransform)) {
+        kept.parentTransform = parentTransform;
+        if (kept.state == KeptDrawing::State::Kept) {
+            kept.state = KeptDrawing::State::Seen;
+        }
+        return false;
+    }
+    switch (kept.state) {
+    case KeptDrawing::State::Kept:
+        for (const KeptDrawing::Command& command : kept.commands) {
+            renderer.drawQuads(command.texture, kept.quads.data() + command.first, command.count,
+                               command.blend);
+        }
+        kept.sentLast = true;
+        return true;
+    case KeptDrawing::State::Unkeeping:
+        return false;
+    case KeptDrawing::State::Seen:
+        break;
+    }
+    {
+        DrawingKeeper keeper(renderer, kept);
+        s_keeper = &keeper;
+        visitChildrenAndSelf(keeper, parentTransform);
+        s_keeper = nullptr;
+        kept.state = keeper.spoiled() ? KeptDrawing::State::Unkeeping : KeptDrawing::State::Kept;
+    }
+    if (kept.state == KeptDrawing::State::Unkeeping) {
+        kept.commands.clear();
+        kept.quads.clear();
+    }
+    m_drawingChanged = false;
+    return true;
+}
+
+bool Node::sentKeptDrawing() const {
+    return m_kept != nullptr && m_kept->sentLast;
+}
+
 void Node::visit() {
     visit(Renderer::current(), AffineTransform::identity());
 }
 
-void Node::draw(Renderer&, const AffineTransform&) {}
+void Node::draw(Renderer&, const AffineTransform&) {
+    noteOwnDraw(false);
+}
 
 // --- Callbacks ---------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,10 +85,20 @@ public:
     virtual void setColor(Color3B color);
     Color3B getColor() const { return m_color; }
     /// When enabled, this node's opacity multiplies into the opacity its children draw with.
-    void setCascadeOpacityEnabled(bool enabled) { m_cascadeOpacity = enabled; }
+    void setCascadeOpacityEnabled(bool enabled) {
+        if (enabled != m_cascadeOpacity) {
+            m_cascadeOpacity = enabled;
+            markDrawingChanged();
+        }
+    }
     bool isCascadeOpacityEnabled() const { return m_cascadeOpacity; }
     /// When enabled, this node's colour multiplies into the colour its children draw with.
-    void setCascadeColorEnabled(bool enabled) { m_cascadeColor = enabled; }
+    void setCascadeColorEnabled(bool enabled) {
+        if (enabled != m_cascadeColor) {
+            m_cascadeColor = enabled;
+            markDrawingChanged();
+        }
+    }
     bool isCascadeColorEnabled() const { return m_cascadeColor; }
     /// Opacity the node draws with: its own times its cascading ancestors'.
     std::uint8_t getDisplayedOpacity() const;
@@ -151,7 +162,9 @@ public:
     // --- Transforms ----------------------------------------------------------------------------
 
     /// Node coordinates to the parent's (kept until the geometry changes).
-    virtual AffineTransform nodeToParentTransform() const;
+    AffineTransform nodeToParentTransform() const {
+        return m_transformDirty ? rebuildTransform() : m_transform;
+    }
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
     /// Node coordinates to world (the root's) coordinates.
     AffineTransform nodeToWorldTransform() const;
@@ -175,9 +188,20 @@ public:
 
     /// Draws the node and its children: negative-z children, then the node, then the rest.
     /// Drawing must not change the tree.
+    ///
+    /// A subtree whose drawing has not changed since the last frame, under the very same parent
+    /// transform, sends the quads it sent then without being walked again (the HUD of a race):
+    /// every setter that changes what a node draws tells its ancestors so (see
+    /// `markDrawingChanged`). Only subtrees drawn by plain nodes and sprites are kept that way;
+    /// one with a node of its own drawing (a `draw` override, or anything sent to the renderer
+    /// other than a sprite's quad) is walked every frame. An override of `visit` that decides
+    /// what to draw from anything but the node's setters calls `drawsByItself` (ScrollView's
+    /// clipping is found out through its scissor).
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
     /// Visits with the current renderer from the identity transform.
     void visit();
+    /// True when the last visit sent this subtree's kept drawing instead of walking it.
+    bool sentKeptDrawing() const;
     /// The node's own drawing; `transform` maps its coordinates to world coordinates.
     virtual void draw(Renderer& renderer, const AffineTransform& transform);
 
@@ -240,6 +264,25 @@ protected:
     void placeAsFullWindow();
     /// Called after opacity or colour changed, for nodes that cache vertex colours.
     virtual void updateDisplayedColor() {}
+    /// What this node draws has changed: its kept drawing, and every ancestor's, is made afresh
+    /// on the next visit. The setters call it; a subclass that changes its drawing by writing
+    /// members directly calls it too.
+    void markDrawingChanged() {
+        for (Node* node = this; node != nullptr && !node->m_drawingChanged; node = node->m_parent) {
+            node->m_drawingChanged = true;
+        }
+    }
+    /// Called by the engine's own `draw` implementations (Node's and Sprite's) while a drawing is
+    /// being kept: `sentQuad` when the call sent the sprite's one quad. A `draw` that does not
+    /// come here, or sends more than that, keeps its subtree from being kept.
+    static void noteOwnDraw(bool sentQuad) {
+        if (s_keeper != nullptr) {
+            noteOwnDrawWhileKeeping(sentQuad);
+        }
+    }
+    /// Called by a `visit` override that draws from state the setters do not cover: the subtree
+    /// it is in is drawn afresh every frame.
+    static void drawsByItself();
 
     void setParent(Node* parent) { m_parent = parent; }
     /// Removes the child at an index with the stage handling of removeChild.
@@ -248,7 +291,10 @@ protected:
     void insertChild(Node* child, int zOrder);
     /// Drops the kept transform to the parent; geometry setters call it, and so must any
     /// subclass that writes the geometry members directly.
-    void setTransformDirty() { m_transformDirty = true; }
+    void setTransformDirty() {
+        m_transformDirty = true;
+        markDrawingChanged();
+    }
 
     Vec2 m_position;
     Vec2 m_anchorPoint;
@@ -274,6 +320,27 @@ protected:
     ActionManager* m_actionManager = nullptr;
 
 private:
+    struct KeptDrawing;
+    class DrawingKeeper;
+
+    /// The walk of `visit` once it is known the node must be drawn afresh.
+    void visitChildrenAndSelf(Renderer& renderer, const AffineTransform& transform);
+    /// With the drawing unchanged since the last visit: sends the kept drawing (true), or keeps
+    /// this visit's drawing when the parent transform held still (true), or neither (false:
+    /// the caller walks as usual).
+    bool visitKept(Renderer& renderer, const AffineTransform& parentTransform);
+    static void noteOwnDrawWhileKeeping(bool sentQuad);
+    /// Works the transform to the parent out afresh and keeps it.
+    AffineTransform rebuildTransform() const;
+
+    // The keeper of the drawing being kept now, if any (only one at a time: the topmost
+    // unchanged subtree keeps everything under it).
+    static DrawingKeeper* s_keeper;
+    // Set by every change to what this node or a descendant draws; cleared by a visit.
+    bool m_drawingChanged = true;
+    // Made on the first visit that finds the drawing unchanged.
+    std::unique_ptr<KeptDrawing> m_kept;
+
     // The transform to the parent, rebuilt on use after a geometry change; the sine and cosine
     // are kept apart since a node often moves without turning.
     mutable AffineTransform m_transform;

@@ -70,6 +70,7 @@ bool ScrollView::initWithViewSize(Size viewSize, Node* container) {
     m_direction = ScrollViewDirection::Both;
     m_bounceable = true;
     m_clippingToBounds = true;
+    markDrawingChanged();
     m_delegate = nullptr;
     return true;
 }

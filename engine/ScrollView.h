@@ -76,7 +76,12 @@ public:
     void setBounceable(bool bounceable) { m_bounceable = bounceable; }
     bool isBounceable() const { return m_bounceable; }
     /// Clipping to the view; on by default.
-    void setClippingToBounds(bool clipping) { m_clippingToBounds = clipping; }
+    void setClippingToBounds(bool clipping) {
+        if (clipping != m_clippingToBounds) {
+            markDrawingChanged();
+        }
+        m_clippingToBounds = clipping;
+    }
     bool isClippingToBounds() const { return m_clippingToBounds; }
     /// Not owned.
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }

@@ -75,6 +75,7 @@ bool Sprite::initWithTexture(Texture2D* texture) {
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     Node::init();
+    markDrawingChanged();
     setAnchorPoint(Vec2(0.5f, 0.5f));
     m_blendFunc = BlendFunc::premultiplied();
     m_flipX = m_flipY = false;
@@ -116,6 +117,7 @@ void Sprite::setTexture(Texture2D* texture) {
     m_texture = texture;
     m_quadDirty = true;
     m_colorDirty = true;
+    markDrawingChanged();
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
@@ -123,6 +125,9 @@ void Sprite::setTextureRect(const Rect& rect) {
 }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize) {
+    if (!(rect == m_rect) || rotated != m_rectRotated) {
+        markDrawingChanged();
+    }
     m_rect = rect;
     m_rectRotated = rotated;
     m_quadDirty = true;
@@ -137,6 +142,9 @@ void Sprite::setContentSize(Size size) {
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
     if (frame == nullptr) {
         return;
+    }
+    if (!(frame->getOffset() == m_unflippedOffset)) {
+        markDrawingChanged();
     }
     m_unflippedOffset = frame->getOffset();
     m_quadDirty = true;
@@ -236,6 +244,7 @@ Color4B Sprite::vertexColor() const {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
     if (m_texture == nullptr || m_rect.size.width <= 0 || m_rect.size.height <= 0) {
+        noteOwnDraw(false);
         return;
     }
     if (m_quadDirty) {
@@ -259,6 +268,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
     // it, so it is not sent.
     if (color == Color4B{0, 0, 0, 0} &&
         (m_blendFunc.dst == BlendFactor::One || m_blendFunc.dst == BlendFactor::OneMinusSrcAlpha)) {
+        noteOwnDraw(false);
         return;
     }
     // Only the corners move with the transform.
@@ -268,6 +278,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
     quad.tl.position = transform.apply(m_quad.tl.position);
     quad.tr.position = transform.apply(m_quad.tr.position);
     quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
+    noteOwnDraw(true);
     renderer.drawQuads(m_texture, &quad, 1, m_blendFunc);
 }
 

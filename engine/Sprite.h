@@ -58,10 +58,16 @@ public:
     /// Mirrors the picture inside the sprite's box (the box itself stays in place); a negative
     /// scale mirrors about the anchor point instead.
     void setFlipX(bool flip) {
+        if (flip != m_flipX) {
+            markDrawingChanged();
+        }
         m_flipX = flip;
         m_quadDirty = true;
     }
     void setFlipY(bool flip) {
+        if (flip != m_flipY) {
+            markDrawingChanged();
+        }
         m_flipY = flip;
         m_quadDirty = true;
     }
@@ -69,7 +75,12 @@ public:
     bool isFlipY() const { return m_flipY; }
 
     /// Blending of the sprite's quad; premultiplied (One, OneMinusSrcAlpha) by default.
-    void setBlendFunc(BlendFunc blend) { m_blendFunc = blend; }
+    void setBlendFunc(BlendFunc blend) {
+        if (!(blend == m_blendFunc)) {
+            markDrawingChanged();
+        }
+        m_blendFunc = blend;
+    }
     BlendFunc getBlendFunc() const { return m_blendFunc; }
 
     /// The quad in the sprite's own coordinates (as `draw` submits it before the transform).
@@ -96,7 +107,7 @@ protected:
     bool m_flipY = false;
     BlendFunc m_blendFunc = BlendFunc::premultiplied();
     /// Set when the texture, rectangle, offset, flips or content size change; subclasses that
-    /// write those members directly set it too.
+    /// write those members directly set it too, and call markDrawingChanged.
     bool m_quadDirty = true;
 
 private:

@@ -1,11 +1,16 @@
 #include "engine/Node.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
 
 #include "EngineTestSupport.h"
 
@@ -16,6 +21,8 @@
 
 using namespace engine;
 using enginetest::EngineTest;
+using enginetest::RecordingRenderer;
+using enginetest::whiteTexture;
 
 namespace {
 
@@ -299,6 +306,279 @@ TEST_F(NodeTest, DrawingUsesTheGeometryOfThisFrame) {
     root->setScale(2);
     root->visit(renderer, AffineTransform::identity());
     expectNear(probe->corner, {200, 0});
+}
+
+// A node that draws a quad of its own wherever `corner` says, a member no setter covers.
+class OwnQuad : public Node {
+public:
+    static OwnQuad* create() {
+        auto* node = new OwnQuad;
+        node->init();
+        return autoreleased(node);
+    }
+    void draw(Renderer& renderer, const AffineTransform& transform) override {
+        ++draws;
+        if (!shown) {
+            return;
+        }
+        Quad quad;
+        quad.bl.position = transform.apply(corner);
+        quad.br.position = transform.apply(corner + Vec2(4, 0));
+        quad.tl.position = transform.apply(corner + Vec2(0, 4));
+        quad.tr.position = transform.apply(corner + Vec2(4, 4));
+        renderer.drawQuads(nullptr, &quad, 1, BlendFunc::premultiplied());
+    }
+    Vec2 corner;
+    bool shown = true;
+    int draws = 0;
+};
+
+// The scene of the kept-drawing test: root → {mover, holder → top → {a, mid → {c, hidden},
+// label}}. The mover moves every frame, as a race's world does, so the root is drawn afresh
+// each frame and the holder is the topmost unchanged subtree; holder and top cascade their
+// opacity (255 until a case changes it).
+struct KeptScene {
+    RefPtr<Node> root;
+    Node* mover;
+    Node* holder;
+    Node* top;
+    Node* mid;
+    Sprite* a;
+    Sprite* c;
+    Sprite* hidden;
+    Label* label;
+    Texture2D* other;
+
+    explicit KeptScene(Texture2D* picture, Texture2D* otherPicture) : other(otherPicture) {
+        root = RefPtr<Node>(Node::create());
+        mover = Sprite::createWithTexture(picture);
+        holder = Node::create();
+        holder->setPosition(30, 40);
+        holder->setCascadeOpacityEnabled(true);
+        top = Node::create();
+        top->setPosition(5, 6);
+        top->setCascadeOpacityEnabled(true);
+        mid = Node::create();
+        mid->setPosition(-20, 10);
+        mid->setRotation(15);
+        a = Sprite::createWithTexture(picture);
+        a->setPosition(100, 50);
+        c = Sprite::createWithTexture(picture, {8, 8, 16, 16});
+        c->setScale(2);
+        hidden = Sprite::createWithTexture(picture);
+        hidden->setVisible(false);
+        label = Label::create("12", "Helvetica", 14);
+        label->setPosition(200, 100);
+        root->addChild(mover);
+        root->addChild(holder);
+        holder->addChild(top);
+        top->addChild(a);
+        top->addChild(mid);
+        top->addChild(label);
+        mid->addChild(c);
+        mid->addChild(hidden);
+    }
+
+    /// One frame: the mover goes to x = `frame`, then the scene is drawn.
+    void draw(RecordingRenderer& renderer, int frame) {
+        mover->setPositionX(float(frame));
+        renderer.clear();
+        root->visit(renderer, AffineTransform::identity());
+    }
+
+    /// Names the textures alike in two scenes (each label renders a texture of its own).
+    std::string textureName(const Texture2D* texture, const Texture2D* picture) const {
+        if (texture == nullptr || texture == picture || texture == other) {
+            return texture == nullptr ? "none" : texture == picture ? "picture" : "other";
+        }
+        return std::to_string(texture->getPixelsWide()) + "x" +
+               std::to_string(texture->getPixelsHigh());
+    }
+};
+
+void expectSameDrawing(const KeptScene& kept, const RecordingRenderer& actual,
+                       const KeptScene& fresh, const RecordingRenderer& expected,
+                       const Texture2D* picture) {
+    ASSERT_EQ(actual.submitted.size(), expected.submitted.size());
+    for (std::size_t i = 0; i < actual.submitted.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RecordingRenderer::Submission& x = actual.submitted[i];
+        const RecordingRenderer::Submission& y = expected.submitted[i];
+        EXPECT_EQ(kept.textureName(x.texture, picture), fresh.textureName(y.texture, picture));
+        EXPECT_EQ(x.blend, y.blend);
+        for (auto [u, v] : {std::pair{&x.quad.bl, &y.quad.bl},
+                            {&x.quad.br, &y.quad.br},
+                            {&x.quad.tl, &y.quad.tl},
+                            {&x.quad.tr, &y.quad.tr}}) {
+            EXPECT_EQ(u->position, v->position);
+            EXPECT_EQ(u->texCoords, v->texCoords);
+            EXPECT_EQ(u->color, v->color);
+        }
+    }
+    EXPECT_EQ(actual.scissors, expected.scissors);
+}
+
+TEST_F(NodeTest, KeptDrawingFollowsEveryChange) {
+    // A subtree drawn unchanged for a few frames is sent as kept; after any change it must
+    // draw exactly what the same scene built afresh with that change draws, at once and on the
+    // frames after.
+    RefPtr<Texture2D> picture(whiteTexture(32, 32));
+    RefPtr<Texture2D> otherPicture(whiteTexture(64, 16));
+    struct Case {
+        const char* name;
+        void (*change)(KeptScene&);
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](KeptScene&) {}},
+        {"sprite moves", [](KeptScene& s) { s.a->setPosition(101, 50); }},
+        {"sprite turns", [](KeptScene& s) { s.a->setRotation(10); }},
+        {"sprite scales", [](KeptScene& s) { s.a->setScaleY(-1); }},
+        {"sprite anchor",
+         [](KeptScene& s) {
+             s.a->setAnchorPoint({0, 0});
+         }},
+        {"sprite flips", [](KeptScene& s) { s.a->setFlipX(true); }},
+        {"sprite fades", [](KeptScene& s) { s.a->setOpacity(10); }},
+        {"sprite fades out", [](KeptScene& s) { s.a->setOpacity(0); }},
+        {"sprite tints",
+         [](KeptScene& s) {
+             s.a->setColor({1, 2, 3});
+         }},
+        {"sprite blends", [](KeptScene& s) { s.a->setBlendFunc(BlendFunc::additive()); }},
+        {"sprite texture", [](KeptScene& s) { s.a->setTexture(s.other); }},
+        {"sprite rectangle",
+         [](KeptScene& s) {
+             s.a->setTextureRect({2, 2, 5, 5});
+         }},
+        {"sprite rectangle in the same box",
+         [](KeptScene& s) {
+             s.a->setTextureRect({0, 0, 16, 16}, false, {32, 32});
+         }},
+        {"sprite frame",
+         [](KeptScene& s) {
+             s.a->setDisplayFrame(
+                 SpriteFrame::create(s.other, {0, 0, 8, 8}, false, {2, 1}, {12, 12}));
+         }},
+        {"sprite hidden", [](KeptScene& s) { s.a->setVisible(false); }},
+        {"deep sprite moves", [](KeptScene& s) { s.c->setPositionX(3); }},
+        {"middle turns", [](KeptScene& s) { s.mid->setRotation(-40); }},
+        {"middle cascades its fade",
+         [](KeptScene& s) {
+             s.mid->setCascadeOpacityEnabled(true);
+             s.mid->setOpacity(128);
+         }},
+        {"middle cascades its tint",
+         [](KeptScene& s) {
+             s.mid->setCascadeColorEnabled(true);
+             s.mid->setColor({200, 100, 0});
+         }},
+        {"top moves", [](KeptScene& s) { s.top->setPosition(6, 6); }},
+        {"holder scales", [](KeptScene& s) { s.holder->setScale(1.25f); }},
+        {"holder fades into the top", [](KeptScene& s) { s.holder->setOpacity(50); }},
+        {"holder stops cascading",
+         [](KeptScene& s) {
+             s.holder->setOpacity(50);
+             s.holder->setCascadeOpacityEnabled(false);
+         }},
+        {"root turns (the holder's parent transform)",
+         [](KeptScene& s) { s.root->setRotation(5); }},
+        {"root cascades into the holder",
+         [](KeptScene& s) {
+             s.root->setCascadeOpacityEnabled(true);
+             s.root->setOpacity(60);
+         }},
+        {"child added", [](KeptScene& s) { s.mid->addChild(Sprite::createWithTexture(s.other)); }},
+        {"child removed", [](KeptScene& s) { s.mid->removeChild(s.c); }},
+        {"child reordered", [](KeptScene& s) { s.a->setZOrder(5); }},
+        {"child drawn before its parent", [](KeptScene& s) { s.label->setZOrder(-1); }},
+        {"hidden child changed, then shown",
+         [](KeptScene& s) {
+             s.hidden->setPosition(60, 60);
+             s.hidden->setVisible(true);
+         }},
+        {"label text", [](KeptScene& s) { s.label->setString("345"); }},
+        {"node of its own drawing added", [](KeptScene& s) { s.mid->addChild(OwnQuad::create()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptScene kept(picture.get(), otherPicture.get());
+        RecordingRenderer keptDrawing;
+        int frame = 0;
+        for (; frame < 4; ++frame) {
+            kept.draw(keptDrawing, frame);
+        }
+        ASSERT_TRUE(kept.holder->sentKeptDrawing());
+        c.change(kept);
+        KeptScene fresh(picture.get(), otherPicture.get());
+        c.change(fresh);
+        RecordingRenderer freshDrawing;
+        fresh.draw(freshDrawing, 0);
+        for (int later = 0; later < 4; ++later, ++frame) {
+            SCOPED_TRACE(later);
+            kept.draw(keptDrawing, 0);
+            expectSameDrawing(kept, keptDrawing, fresh, freshDrawing, picture.get());
+        }
+    }
+}
+
+TEST_F(NodeTest, SubtreesThatDrawByThemselvesAreWalkedEveryFrame) {
+    // A node of its own drawing may draw something else every frame without telling anyone
+    // (here: nothing for a few frames, then a quad that moves); a clipping scroll view's
+    // scissor follows its own state. Neither subtree is ever sent as kept.
+    RefPtr<Texture2D> picture(whiteTexture(32, 32));
+    RefPtr<Node> root(Node::create());
+    auto* own = OwnQuad::create();
+    own->shown = false;
+    auto* ownParent = Node::create();
+    ownParent->addChild(own);
+    ownParent->addChild(Sprite::createWithTexture(picture.get()));
+    root->addChild(ownParent);
+    auto* scroll = ScrollView::create({100, 50});
+    scroll->getContainer()->addChild(Sprite::createWithTexture(picture.get()));
+    root->addChild(scroll);
+    RecordingRenderer renderer;
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        own->shown = frame >= 4;
+        own->corner = Vec2(float(frame), 0);
+        renderer.clear();
+        root->visit(renderer, AffineTransform::identity());
+        ASSERT_EQ(renderer.submitted.size(), own->shown ? 3u : 2u);
+        if (own->shown) {
+            EXPECT_EQ(renderer.submitted[0].quad.bl.position, Vec2(float(frame), 0));
+        }
+        EXPECT_EQ(renderer.scissors.size(), 1u);
+        EXPECT_EQ(renderer.poppedScissors, 1);
+        EXPECT_FALSE(ownParent->sentKeptDrawing());
+    }
+    EXPECT_EQ(own->draws, 8);
+    // The scroll view's own subtree, clean under the scissor it sets, is kept inside it.
+    EXPECT_TRUE(scroll->sentKeptDrawing());
+
+    // A scroll view that does not clip is kept with its parent; clipping reaches the drawing
+    // at once, and so does the end of it.
+    RefPtr<Node> holder(Node::create());
+    auto* unclipped = ScrollView::create({100, 50});
+    unclipped->setClippingToBounds(false);
+    unclipped->getContainer()->addChild(Sprite::createWithTexture(picture.get()));
+    holder->addChild(unclipped);
+    for (int frame = 0; frame < 4; ++frame) {
+        renderer.clear();
+        holder->visit(renderer, AffineTransform::identity());
+    }
+    EXPECT_TRUE(holder->sentKeptDrawing());
+    EXPECT_TRUE(renderer.scissors.empty());
+    unclipped->setClippingToBounds(true);
+    renderer.clear();
+    holder->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(renderer.scissors.size(), 1u);
+    unclipped->setClippingToBounds(false);
+    for (int frame = 0; frame < 4; ++frame) {
+        renderer.clear();
+        holder->visit(renderer, AffineTransform::identity());
+        EXPECT_TRUE(renderer.scissors.empty());
+        EXPECT_EQ(renderer.submitted.size(), 1u);
+    }
 }
 
 } // namespace
