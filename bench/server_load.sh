@@ -10,7 +10,9 @@
 # (user + system, the figure least moved by other load on the machine) per run, and checks that
 # every upload the server accepted is in the store afterwards; "db us" is the same for
 # PostgreSQL's processes (SQLite runs inside the server). "vs health" is the run's rate as
-# a share of the health run's rate just before it, so the two are measured side by side.
+# a share of the health run's rate just before it, so the two are measured side by side. On
+# PostgreSQL it checks at the end that the circles' times the rankings read agree with the
+# times and friendships.
 #   bench/server_load.sh            (after make build)
 # Environment: DURATION (10s), CONNECTIONS (200), WRK_THREADS (4), PLAYERS (10000),
 # DB_CONNECTIONS (the server's --db-connections; unset: its default), THREADS (the server's
@@ -154,6 +156,16 @@ for store in $stores; do
     printf "%-13s %-8s %9s %9s %8s %8s %7s %7s %7s %s\n" "$store" "$mode" "$rps" "$share" "$p50" "$p99" "$errors" "$cpu_us" "$db_us" "$verdict"
   done
   stop_server
+  if [ "$store" = postgres ] && [ "$(psql -tAc "SELECT to_regclass('circle_times') IS NOT NULL" "$where")" = t ]; then
+    # The circles' times the rankings read must be exactly what the times and friendships say.
+    differ=$(psql -tAc "WITH derived AS (SELECT c.owner_id, s.level, s.user_id, s.micros, u.nick
+        FROM (SELECT id AS owner_id, id AS user_id FROM users UNION SELECT user_id, friend_id FROM friends) c
+        JOIN scores s ON s.user_id = c.user_id JOIN users u ON u.id = s.user_id),
+      kept AS (SELECT owner_id, level, user_id, micros, nick FROM circle_times)
+      SELECT (SELECT COUNT(*) FROM (SELECT * FROM derived EXCEPT SELECT * FROM kept) a) +
+             (SELECT COUNT(*) FROM (SELECT * FROM kept EXCEPT SELECT * FROM derived) b)" "$where")
+    echo "$store circles: $differ rows differ from the times and friendships"
+  fi
   if [ -n "$pg_dir" ]; then bash "$root/server/scripts/pg-cluster.sh" stop "$pg_dir"; pg_dir=""; fi
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
