@@ -88,6 +88,13 @@ AddFriendOutcome SocialStore::addFriend(std::int64_t accountId, const std::strin
     if (other.id == accountId) {
         return AddFriendOutcome::OwnCode;
     }
+    if (m_db.dialect() == SqlDialect::Postgres) {
+        // Two members adding each other at the same moment must meet: each locks both accounts
+        // (in id order, so they queue rather than deadlock) before looking for the other's
+        // invite, and the second then sees the first's. SQLite's writers already take turns.
+        m_db.run("SELECT id FROM social_accounts WHERE id IN ($1, $2) ORDER BY id FOR UPDATE",
+                 {accountId, other.id});
+    }
     if (!m_db.run("SELECT 1 FROM social_friends WHERE account_id = $1 AND friend_id = $2",
                   {accountId, other.id})
              .rows.empty()) {

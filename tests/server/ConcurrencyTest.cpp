@@ -141,5 +141,35 @@ TEST_F(StoreConcurrency, RankingsKeepUpWithFriendshipsMadeDuringUploads) {
     }
 }
 
+// Two members adding each other's codes at the same moment become friends: neither may only
+// leave an invite the other never saw.
+TEST_F(StoreConcurrency, MembersAddingEachOtherAtOnceBecomeFriends) {
+    constexpr int kPairs = 24;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const std::string tag = std::to_string(pair);
+        SocialLogin first = server->socialLogin("meet-a" + tag, "A" + tag);
+        SocialLogin second = server->socialLogin("meet-b" + tag, "B" + tag);
+        std::atomic<int> ready{0};
+        auto add = [&](const SocialLogin& who, const SocialLogin& whom) {
+            ++ready;
+            while (ready.load() < 2) {
+                std::this_thread::yield();
+            }
+            return server->social("friends/add", who, {{"code", whom.friendCode}}).status();
+        };
+        std::future<int> one =
+            std::async(std::launch::async, add, std::cref(first), std::cref(second));
+        std::future<int> other =
+            std::async(std::launch::async, add, std::cref(second), std::cref(first));
+        ASSERT_EQ(one.get(), 1);
+        ASSERT_EQ(other.get(), 1);
+        for (const SocialLogin* who : {&first, &second}) {
+            Reply list = server->social("friends", *who);
+            ASSERT_EQ(list.json["FRIENDS"].size(), 1u) << "pair " << pair << ": " << list.text;
+            EXPECT_EQ(list.json["INVITES"].size(), 0u) << "pair " << pair;
+        }
+    }
+}
+
 } // namespace
 } // namespace servertest
