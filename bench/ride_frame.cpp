@@ -23,6 +23,12 @@
 // pools through malloc and is not counted. slowest_frame_us is the slowest frame of all,
 // finish_frame_us the slowest frame that scored a finish (progress stored in one flush).
 //
+// With VELORAK_BENCH_OWN_STEP set, the ride's own world step is timed too, inside the frame (two
+// clock reads around its CNStepWorld, which the frame's time then includes): own_step_ns (per
+// frame of riding) and ratio_own_step = frame / that step over the frames of riding. That step runs
+// after the last frame's drawing and game code, not right after its twin, so it is the frame's own
+// step as it is; `ratio` stays the figure against the twin.
+//
 // BM_LevelLoad: the level file read, parsed and turned into segments, then the terrain built
 // (quads and the static body), textures already in the cache.
 //
@@ -334,6 +340,24 @@ struct BenchWorld {
 
 BenchWorld* g_world = nullptr;
 
+// -- The ride's own step ------------------------------------------------------------------------
+
+/// The world whose steps are timed (the ride's, while its frame runs), and their time.
+const b2World* g_timedWorld = nullptr;
+Clock::time_point g_ownStepStart;
+double g_ownStepSeconds = 0;
+
+void timeOwnStep(const b2World& world, bool stepDone) {
+    if (&world != g_timedWorld) {
+        return;
+    }
+    if (!stepDone) {
+        g_ownStepStart = Clock::now();
+    } else {
+        g_ownStepSeconds += std::chrono::duration<double>(Clock::now() - g_ownStepStart).count();
+    }
+}
+
 // -- The twin: the same level and bike in a bare world ----------------------------------------
 
 /// The level layer's side of the bike without the layer: the world, the terrain body and the
@@ -516,6 +540,12 @@ void BM_RideFrame(benchmark::State& state) {
     double rideFirstSeconds[2] = {0, 0};
     std::uint64_t frameIndex = 0;
     double twinFirstSeconds[2] = {0, 0};
+    const bool timeOwnSteps = std::getenv("VELORAK_BENCH_OWN_STEP") != nullptr;
+    double ridingOwnStepSeconds = 0;
+    std::uint64_t ridingFrames = 0;
+    if (timeOwnSteps) {
+        CNSetWorldStepObserver(timeOwnStep);
+    }
     for (auto _ : state) {
         if (!race.isRiding()) {
             maxDrift = std::max(maxDrift, race.drift());
@@ -536,9 +566,12 @@ void BM_RideFrame(benchmark::State& state) {
             stepEnd = Clock::now();
         }
         const std::uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+        g_ownStepSeconds = 0;
+        g_timedWorld = timeOwnSteps ? race.ride->getWorld() : nullptr;
         const Clock::time_point frameStart = Clock::now();
         race.session.step(input.throttle, input.lean, input.keys);
         const Clock::time_point frameEnd = Clock::now();
+        g_timedWorld = nullptr;
         const std::uint64_t allocations =
             g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
         if (!twinFirst) {
@@ -560,6 +593,8 @@ void BM_RideFrame(benchmark::State& state) {
         } else {
             ridingFrameSeconds += frame;
             ridingWorldSeconds += world;
+            ridingOwnStepSeconds += g_ownStepSeconds;
+            ++ridingFrames;
             (twinFirst ? twinFirstSeconds : rideFirstSeconds)[0] += frame;
             (twinFirst ? twinFirstSeconds : rideFirstSeconds)[1] += world;
         }
@@ -593,6 +628,11 @@ void BM_RideFrame(benchmark::State& state) {
     state.counters["ratio_with_ends"] = frameSeconds / worldSeconds;
     state.counters["ratio_ride_first"] = rideFirstSeconds[0] / rideFirstSeconds[1];
     state.counters["ratio_twin_first"] = twinFirstSeconds[0] / twinFirstSeconds[1];
+    if (timeOwnSteps) {
+        CNSetWorldStepObserver(nullptr);
+        state.counters["own_step_ns"] = ridingOwnStepSeconds / double(ridingFrames) * 1e9;
+        state.counters["ratio_own_step"] = ridingFrameSeconds / ridingOwnStepSeconds;
+    }
     state.counters["allocs_per_frame"] =
         steadyFrames == 0 ? 0 : double(steadyAllocations) / double(steadyFrames);
     state.counters["recording_allocs"] = double(recordingAllocations);

@@ -431,19 +431,12 @@ bool Node::isWorldPointInsideAncestorClipping(Vec2 worldPoint) const {
 /// A subtree's drawing as sent on the visit that kept it, with the parent transform it was
 /// drawn under.
 struct Node::KeptDrawing {
-    enum class State : std::uint8_t {
-        Seen,     // unchanged once: kept on the next visit under the same parent transform
-        Kept,     // `commands` and `quads` are what the subtree draws under `parentTransform`
-        Unkeeping // something in the subtree draws by itself; walked until it changes
-    };
     struct Command {
         Texture2D* texture; // held by the sprite that draws it while the drawing is unchanged
         BlendFunc blend;
         std::size_t first;
         std::size_t count;
     };
-    State state = State::Seen;
-    bool sentLast = false; // the last visit sent `commands` without walking the subtree
     AffineTransform parentTransform;
     std::vector<Command> commands;
     std::vector<Quad> quads;
@@ -579,64 +572,62 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!m_visible) {
         return;
     }
-    if ((!m_drawingChanged || m_kept != nullptr) && visitKept(renderer, parentTransform)) {
-        return;
+    if (!m_drawingChanged) {
+        if (visitKept(renderer, parentTransform)) {
+            return;
+        }
+    } else {
+        m_keepState = KeepState::Seen;
+        m_sentKept = false;
     }
     visitChildrenAndSelf(renderer, parentTransform);
     m_drawingChanged = false;
 }
 
 bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform) {
+    m_sentKept = false;
     // Inside a drawing being kept, everything goes into that one; under a cascading parent the
     // colours drawn depend on nodes above this one.
-    const bool mayKeep =
-        s_keeper == nullptr &&
-        (m_parent == nullptr || !(m_parent->m_cascadeOpacity || m_parent->m_cascadeColor));
+    if (s_keeper != nullptr ||
+        (m_parent != nullptr && (m_parent->m_cascadeOpacity || m_parent->m_cascadeColor))) {
+        return false;
+    }
     if (m_kept == nullptr) {
-        if (mayKeep) {
-            m_kept = std::make_unique<KeptDrawing>();
-            m_kept->parentTransform = parentTransform;
-        }
+        m_kept = std::make_unique<KeptDrawing>();
+        m_kept->parentTransform = parentTransform;
         return false;
     }
     KeptDrawing& kept = *m_kept;
-    kept.sentLast = false;
-    if (m_drawingChanged) {
-        kept.state = KeptDrawing::State::Seen;
-        kept.parentTransform = parentTransform;
-        return false;
-    }
-    if (!mayKeep) {
-        return false;
-    }
     if (!sameBits(kept.parentTransform, parentTransform)) {
         kept.parentTransform = parentTransform;
-        if (kept.state == KeptDrawing::State::Kept) {
-            kept.state = KeptDrawing::State::Seen;
+        if (m_keepState == KeepState::Kept) {
+            m_keepState = KeepState::Seen;
         }
         return false;
     }
-    switch (kept.state) {
-    case KeptDrawing::State::Kept:
+    switch (m_keepState) {
+    case KeepState::Kept:
         for (const KeptDrawing::Command& command : kept.commands) {
             renderer.drawQuads(command.texture, kept.quads.data() + command.first, command.count,
                                command.blend);
         }
-        kept.sentLast = true;
+        m_sentKept = true;
         return true;
-    case KeptDrawing::State::Unkeeping:
+    case KeepState::Unkeeping:
         return false;
-    case KeptDrawing::State::Seen:
+    case KeepState::Seen:
         break;
     }
+    bool spoiled = false;
     {
         DrawingKeeper keeper(renderer, kept);
         s_keeper = &keeper;
         visitChildrenAndSelf(keeper, parentTransform);
         s_keeper = nullptr;
-        kept.state = keeper.spoiled() ? KeptDrawing::State::Unkeeping : KeptDrawing::State::Kept;
+        spoiled = keeper.spoiled();
     }
-    if (kept.state == KeptDrawing::State::Unkeeping) {
+    m_keepState = spoiled ? KeepState::Unkeeping : KeepState::Kept;
+    if (spoiled) {
         kept.commands.clear();
         kept.quads.clear();
     }
@@ -645,7 +636,7 @@ bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform)
 }
 
 bool Node::sentKeptDrawing() const {
-    return m_kept != nullptr && m_kept->sentLast;
+    return m_sentKept;
 }
 
 void Node::visit() {

@@ -336,8 +336,17 @@ private:
     // The keeper of the drawing being kept now, if any (only one at a time: the topmost
     // unchanged subtree keeps everything under it).
     static DrawingKeeper* s_keeper;
+    enum class KeepState : std::uint8_t {
+        Seen,     // unchanged once: kept on the next visit under the same parent transform
+        Kept,     // m_kept holds what the subtree draws under its parent transform
+        Unkeeping // something in the subtree draws by itself; walked until it changes
+    };
+
     // Set by every change to what this node or a descendant draws; cleared by a visit.
     bool m_drawingChanged = true;
+    KeepState m_keepState = KeepState::Seen;
+    bool m_sentKept = false; // the last visit sent the kept drawing without walking
+
     // Made on the first visit that finds the drawing unchanged.
     std::unique_ptr<KeptDrawing> m_kept;
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+CNWorldStepObserver g_stepObserver = nullptr;
+
 bool isFinite(engine::Vec2 p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
@@ -71,9 +73,20 @@ void CNTuneWheelSprings(b2World& world) {
     }
 }
 
+void CNSetWorldStepObserver(CNWorldStepObserver observer) {
+    g_stepObserver = observer;
+}
+
 void CNStepWorld(b2World& world) {
+    const CNWorldStepObserver observer = g_stepObserver;
+    if (observer != nullptr) {
+        observer(world, false);
+    }
     CNTuneWheelSprings(world);
     world.Step(kCNPhysicsTimeStep, kCNVelocityIterations, kCNPositionIterations);
+    if (observer != nullptr) {
+        observer(world, true);
+    }
 }
 
 b2Body* CNCreateTerrainBody(b2World& world, const std::vector<CNLineTag>& lines, void* terrainNode,

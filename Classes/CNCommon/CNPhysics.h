@@ -101,6 +101,12 @@ void CNTuneWheelSprings(b2World& world);
 /// with every sprung wheel joint retuned to its current geometry first.
 void CNStepWorld(b2World& world);
 
+/// Told right before (`stepDone` false) and right after (true) each `CNStepWorld`, retuning
+/// included; none by default. A benchmark's clock for the steps taken inside a ride frame.
+using CNWorldStepObserver = void (*)(const b2World& world, bool stepDone);
+/// Sets the observer (nullptr: none).
+void CNSetWorldStepObserver(CNWorldStepObserver observer);
+
 /// Creates the static terrain body at the origin with one two-sided edge fixture per segment, in
 /// list order; each fixture's user data holds the segment kind as an integer. `terrainNode`
 /// becomes the body's user data (the node whose user data points at its part kind). Segments
