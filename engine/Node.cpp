@@ -8,6 +8,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,13 @@ std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
     return {children.begin(), children.end()};
 }
 } // namespace
+
+/// One quad of a kept drawing, as a sprite sent it.
+struct Node::KeptQuad {
+    Texture2D* texture; // held by the sprite that draws it while the drawing is unchanged
+    Quad quad;
+    BlendFunc blend;
+};
 
 Node* Node::create() {
     auto* node = new Node;
@@ -358,9 +366,20 @@ AffineTransform Node::rebuildTransform() const {
             m_rotationSin = 0;
             m_rotationCos = 1;
         } else {
+            // Nodes that turn together (a pair of wheels) ask for the same angle one after the
+            // other: the last angle's sine and cosine are kept for them.
+            thread_local std::uint32_t lastRadiansBits = 0;
+            thread_local float lastSin = 0;
+            thread_local float lastCos = 1;
             const float radians = -m_rotation * kDegreesToRadians;
-            m_rotationSin = std::sin(radians);
-            m_rotationCos = std::cos(radians);
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(radians);
+            if (bits != lastRadiansBits) {
+                lastRadiansBits = bits;
+                lastSin = std::sin(radians);
+                lastCos = std::cos(radians);
+            }
+            m_rotationSin = lastSin;
+            m_rotationCos = lastCos;
         }
     }
     const Vec2 anchor = getAnchorPointInPoints();
@@ -428,27 +447,12 @@ bool Node::isWorldPointInsideAncestorClipping(Vec2 worldPoint) const {
 
 // --- Drawing -----------------------------------------------------------------------------------
 
-/// A subtree's drawing as sent on the visit that kept it, with the parent transform it was
-/// drawn under.
-struct Node::KeptDrawing {
-    struct Command {
-        Texture2D* texture; // held by the sprite that draws it while the drawing is unchanged
-        BlendFunc blend;
-        std::size_t first;
-        std::size_t count;
-    };
-    AffineTransform parentTransform;
-    std::vector<Command> commands;
-    std::vector<Quad> quads;
-};
-
 /// Passes a subtree's drawing on to the real renderer and keeps it; anything sent but the
 /// quads of the engine's own sprites spoils it.
 class Node::DrawingKeeper : public Renderer {
 public:
-    DrawingKeeper(Renderer& target, KeptDrawing& kept) : m_target(target), m_kept(kept) {
-        m_kept.commands.clear();
-        m_kept.quads.clear();
+    DrawingKeeper(Renderer& target, std::vector<KeptQuad>& kept) : m_target(target), m_kept(kept) {
+        m_kept.clear();
     }
 
     bool spoiled() const { return m_spoiled || m_quadCalls != m_spriteQuads; }
@@ -474,9 +478,13 @@ public:
     }
     void drawQuads(Texture2D* texture, const Quad* quads, std::size_t count,
                    BlendFunc blend) override {
+        // Sprites send their quads one at a time.
         ++m_quadCalls;
-        m_kept.commands.push_back({texture, blend, m_kept.quads.size(), count});
-        m_kept.quads.insert(m_kept.quads.end(), quads, quads + count);
+        if (count == 1) {
+            m_kept.push_back({texture, quads[0], blend});
+        } else {
+            m_spoiled = true;
+        }
         m_target.drawQuads(texture, quads, count, blend);
     }
     void drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t count,
@@ -514,7 +522,7 @@ public:
 
 private:
     Renderer& m_target;
-    KeptDrawing& m_kept;
+    std::vector<KeptQuad>& m_kept;
     std::size_t m_quadCalls = 0;
     std::size_t m_spriteQuads = 0;
     bool m_ownDraw = false;
@@ -577,7 +585,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
             return;
         }
     } else {
-        m_keepState = KeepState::Seen;
+        m_keepState = KeepState::Changed;
         m_sentKept = false;
     }
     visitChildrenAndSelf(renderer, parentTransform);
@@ -592,14 +600,13 @@ bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform)
         (m_parent != nullptr && (m_parent->m_cascadeOpacity || m_parent->m_cascadeColor))) {
         return false;
     }
-    if (m_kept == nullptr) {
-        m_kept = std::make_unique<KeptDrawing>();
-        m_kept->parentTransform = parentTransform;
+    if (m_keepState == KeepState::Changed) {
+        m_keepState = KeepState::Seen;
+        m_keptParentTransform = parentTransform;
         return false;
     }
-    KeptDrawing& kept = *m_kept;
-    if (!sameBits(kept.parentTransform, parentTransform)) {
-        kept.parentTransform = parentTransform;
+    if (!sameBits(m_keptParentTransform, parentTransform)) {
+        m_keptParentTransform = parentTransform;
         if (m_keepState == KeepState::Kept) {
             m_keepState = KeepState::Seen;
         }
@@ -607,20 +614,20 @@ bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform)
     }
     switch (m_keepState) {
     case KeepState::Kept:
-        for (const KeptDrawing::Command& command : kept.commands) {
-            renderer.drawQuads(command.texture, kept.quads.data() + command.first, command.count,
-                               command.blend);
+        for (const KeptQuad& kept : m_keptQuads) {
+            renderer.drawQuads(kept.texture, &kept.quad, 1, kept.blend);
         }
         m_sentKept = true;
         return true;
     case KeepState::Unkeeping:
         return false;
+    case KeepState::Changed:
     case KeepState::Seen:
         break;
     }
     bool spoiled = false;
     {
-        DrawingKeeper keeper(renderer, kept);
+        DrawingKeeper keeper(renderer, m_keptQuads);
         s_keeper = &keeper;
         visitChildrenAndSelf(keeper, parentTransform);
         s_keeper = nullptr;
@@ -628,8 +635,7 @@ bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform)
     }
     m_keepState = spoiled ? KeepState::Unkeeping : KeepState::Kept;
     if (spoiled) {
-        kept.commands.clear();
-        kept.quads.clear();
+        m_keptQuads.clear();
     }
     m_drawingChanged = false;
     return true;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -320,7 +319,7 @@ protected:
     ActionManager* m_actionManager = nullptr;
 
 private:
-    struct KeptDrawing;
+    struct KeptQuad;
     class DrawingKeeper;
 
     /// The walk of `visit` once it is known the node must be drawn afresh.
@@ -337,18 +336,21 @@ private:
     // unchanged subtree keeps everything under it).
     static DrawingKeeper* s_keeper;
     enum class KeepState : std::uint8_t {
+        Changed,  // drawn afresh on the last visit
         Seen,     // unchanged once: kept on the next visit under the same parent transform
-        Kept,     // m_kept holds what the subtree draws under its parent transform
+        Kept,     // m_keptQuads are what the subtree draws under m_keptParentTransform
         Unkeeping // something in the subtree draws by itself; walked until it changes
     };
 
     // Set by every change to what this node or a descendant draws; cleared by a visit.
     bool m_drawingChanged = true;
-    KeepState m_keepState = KeepState::Seen;
+    KeepState m_keepState = KeepState::Changed;
     bool m_sentKept = false; // the last visit sent the kept drawing without walking
 
-    // Made on the first visit that finds the drawing unchanged.
-    std::unique_ptr<KeptDrawing> m_kept;
+    // The parent transform of the last visits that found the drawing unchanged, and what the
+    // subtree drew under it.
+    AffineTransform m_keptParentTransform;
+    std::vector<KeptQuad> m_keptQuads;
 
     // The transform to the parent, rebuilt on use after a geometry change; the sine and cosine
     // are kept apart since a node often moves without turning.
