@@ -15,7 +15,9 @@
 // here), so a fixed order would flatter one side. ratio_ride_first and ratio_twin_first are the
 // ratio over each half of the frames; their spread shows the size of that effect.
 // Counters: frame_ns, world_ns (all frames), ratio = frame / world over the frames of riding
-// (ratio_with_ends counts the frames that end a run too); allocs_per_frame counts operator new
+// (ratio_with_ends counts the frames that end a run too; ratio_trimmed leaves out the slowest 2 %
+// of the frames and, apart, of the steps: on a busy machine those are the ones the processor
+// was taken away in); allocs_per_frame counts operator new
 // calls in the frames of riding after a warm-up of 30 race frames, apart from the frames where
 // the run's recording grows its sample buffer (recording_allocs); the race start (the touch, the
 // hints fading) and the frame that ends a run (explosion, the race controller's timers) are
@@ -511,6 +513,17 @@ std::pair<int, bool> storeGhost() {
     return {frames, finished};
 }
 
+/// The sum of all but the slowest 2 % of the times (the order of `times` is lost).
+double trimmedSum(std::vector<double>& times) {
+    const std::size_t kept = times.size() - times.size() / 50;
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(kept), times.end());
+    double sum = 0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        sum += times[i];
+    }
+    return sum;
+}
+
 void BM_RideFrame(benchmark::State& state) {
     engine::Director* director = engine::Director::getInstance();
     const auto [ghostFrames, proofFinished] = storeGhost();
@@ -536,13 +549,18 @@ void BM_RideFrame(benchmark::State& state) {
     // The frames of riding, without the frame that ends each run (scored apart).
     double ridingFrameSeconds = 0;
     double ridingWorldSeconds = 0;
+    // Every frame of riding and its twin's step, for the ratio without the frames a busy machine
+    // took the processor away in (kept outside the clock and the allocation count).
+    std::vector<double> ridingFrames;
+    std::vector<double> ridingWorlds;
+    ridingFrames.reserve(std::size_t{1} << 21);
+    ridingWorlds.reserve(std::size_t{1} << 21);
     // The same, apart by which of the two went first: {frame, world}.
     double rideFirstSeconds[2] = {0, 0};
     std::uint64_t frameIndex = 0;
     double twinFirstSeconds[2] = {0, 0};
     const bool timeOwnSteps = std::getenv("VELORAK_BENCH_OWN_STEP") != nullptr;
     double ridingOwnStepSeconds = 0;
-    std::uint64_t ridingFrames = 0;
     if (timeOwnSteps) {
         CNSetWorldStepObserver(timeOwnStep);
     }
@@ -592,9 +610,10 @@ void BM_RideFrame(benchmark::State& state) {
             }
         } else {
             ridingFrameSeconds += frame;
+            ridingFrames.push_back(frame);
+            ridingWorlds.push_back(world);
             ridingWorldSeconds += world;
             ridingOwnStepSeconds += g_ownStepSeconds;
-            ++ridingFrames;
             (twinFirst ? twinFirstSeconds : rideFirstSeconds)[0] += frame;
             (twinFirst ? twinFirstSeconds : rideFirstSeconds)[1] += world;
         }
@@ -625,12 +644,13 @@ void BM_RideFrame(benchmark::State& state) {
     state.counters["frame_ns"] = frameSeconds / n * 1e9;
     state.counters["world_ns"] = worldSeconds / n * 1e9;
     state.counters["ratio"] = ridingFrameSeconds / ridingWorldSeconds;
+    state.counters["ratio_trimmed"] = trimmedSum(ridingFrames) / trimmedSum(ridingWorlds);
     state.counters["ratio_with_ends"] = frameSeconds / worldSeconds;
     state.counters["ratio_ride_first"] = rideFirstSeconds[0] / rideFirstSeconds[1];
     state.counters["ratio_twin_first"] = twinFirstSeconds[0] / twinFirstSeconds[1];
     if (timeOwnSteps) {
         CNSetWorldStepObserver(nullptr);
-        state.counters["own_step_ns"] = ridingOwnStepSeconds / double(ridingFrames) * 1e9;
+        state.counters["own_step_ns"] = ridingOwnStepSeconds / double(ridingFrames.size()) * 1e9;
         state.counters["ratio_own_step"] = ridingFrameSeconds / ridingOwnStepSeconds;
     }
     state.counters["allocs_per_frame"] =
