@@ -359,7 +359,7 @@ void Node::cleanup() {
 
 // --- Transforms --------------------------------------------------------------------------------
 
-AffineTransform Node::rebuildTransform() const {
+void Node::rebuildTransform() const {
     if (m_rotation != m_transformRotation) {
         m_transformRotation = m_rotation;
         if (m_rotation == 0) {
@@ -388,19 +388,19 @@ AffineTransform Node::rebuildTransform() const {
         origin += anchor;
     }
     // translate(origin) · rotate · scale · translate(−anchor), multiplied out.
-    AffineTransform transform{m_rotationCos * m_scaleX,
-                              m_rotationSin * m_scaleX,
-                              -m_rotationSin * m_scaleY,
-                              m_rotationCos * m_scaleY,
-                              origin.x,
-                              origin.y};
+    AffineTransform& transform = m_transform;
+    transform.a = m_rotationCos * m_scaleX;
+    transform.b = m_rotationSin * m_scaleX;
+    transform.c = -m_rotationSin * m_scaleY;
+    transform.d = m_rotationCos * m_scaleY;
     if (anchor.x != 0 || anchor.y != 0) {
         transform.tx = transform.a * -anchor.x + transform.c * -anchor.y + origin.x;
         transform.ty = transform.b * -anchor.x + transform.d * -anchor.y + origin.y;
+    } else {
+        transform.tx = origin.x;
+        transform.ty = origin.y;
     }
-    m_transform = transform;
     m_transformDirty = false;
-    return transform;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -551,7 +551,7 @@ bool sameBits(const AffineTransform& x, const AffineTransform& y) {
 // Inlined into visit: it runs for every node drawn afresh, every frame.
 [[gnu::always_inline]] inline void
 Node::visitChildrenAndSelf(Renderer& renderer, const AffineTransform& parentTransform) {
-    const AffineTransform transform = parentTransform * nodeToParentTransform();
+    const AffineTransform transform = parentTransform * localTransform();
     std::size_t i = 0;
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {
         // Hidden subtrees are skipped here, without the call.

@@ -161,9 +161,7 @@ public:
     // --- Transforms ----------------------------------------------------------------------------
 
     /// Node coordinates to the parent's (kept until the geometry changes).
-    AffineTransform nodeToParentTransform() const {
-        return m_transformDirty ? rebuildTransform() : m_transform;
-    }
+    AffineTransform nodeToParentTransform() const { return localTransform(); }
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
     /// Node coordinates to world (the root's) coordinates.
     AffineTransform nodeToWorldTransform() const;
@@ -329,8 +327,14 @@ private:
     /// the caller walks as usual).
     bool visitKept(Renderer& renderer, const AffineTransform& parentTransform);
     static void noteOwnDrawWhileKeeping(bool sentQuad);
-    /// Works the transform to the parent out afresh and keeps it.
-    AffineTransform rebuildTransform() const;
+    /// The kept transform to the parent, worked out afresh first after a geometry change.
+    const AffineTransform& localTransform() const {
+        if (m_transformDirty) {
+            rebuildTransform();
+        }
+        return m_transform;
+    }
+    void rebuildTransform() const;
 
     // The keeper of the drawing being kept now, if any (only one at a time: the topmost
     // unchanged subtree keeps everything under it).

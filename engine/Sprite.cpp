@@ -272,12 +272,10 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
         return;
     }
     // Only the corners move with the transform.
-    Quad quad = m_quad;
-    quad.bl.position = transform.apply(m_quad.bl.position);
-    quad.br.position = transform.apply(m_quad.br.position);
-    quad.tl.position = transform.apply(m_quad.tl.position);
-    quad.tr.position = transform.apply(m_quad.tr.position);
-    quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
+    const Quad quad{{transform.apply(m_quad.bl.position), color, m_quad.bl.texCoords},
+                    {transform.apply(m_quad.br.position), color, m_quad.br.texCoords},
+                    {transform.apply(m_quad.tl.position), color, m_quad.tl.texCoords},
+                    {transform.apply(m_quad.tr.position), color, m_quad.tr.texCoords}};
     noteOwnDraw(true);
     renderer.drawQuads(m_texture, &quad, 1, m_blendFunc);
 }
