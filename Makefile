@@ -36,13 +36,13 @@ asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan \
 	  CMAKE_FLAGS="-DVELORAK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
-# The threaded HTTP suites (request engine, transports, interfaces) under ThreadSanitizer: a
-# small build of just those two test programs in build-tsan/.
-TSAN_SUITES = ^(SHHttpRequestTest|SHUrlEncodingTest|BKNetTransformTest|BKNetWrapperTest|BKJsonParserTest)\.
+# The threaded HTTP suites (request engine, transports, interfaces, the game server on both
+# stores) under ThreadSanitizer: a small build of just those three test programs in build-tsan/.
+TSAN_SUITES = ^((SHHttpRequestTest|SHUrlEncodingTest|BKNetTransformTest|BKNetWrapperTest|BKJsonParserTest)\.|server_)
 tsan: setup
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORAK_WERROR=ON \
 	  -DVELORAK_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target support_tests net_tests >build-tsan/build.log 2>&1 \
+	@cmake --build build-tsan -j $(JOBS) --target support_tests net_tests server_tests >build-tsan/build.log 2>&1 \
 	  || { tail -n 80 build-tsan/build.log; exit 1; }
 	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_SUITES)'
