@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 /// The handlers of a dispatcher that calls every one of them (keys, tilt). Handlers may be added
 /// or removed while a call goes round: a removed handler is not called again, an added one first
-/// sees the next call. Reference-counted handlers are retained while registered.
+/// sees the next call. Reference-counted handlers are retained while registered. A list belongs
+/// to the main thread: its entries are counted without atomics.
 template <typename Delegate> class DelegateList {
 public:
     /// Registers a handler once (a second registration is ignored).
@@ -20,7 +21,7 @@ public:
         if (delegate == nullptr || contains(delegate)) {
             return;
         }
-        auto entry = std::make_shared<Entry>();
+        Held entry(new Entry);
         entry->delegate = delegate;
         entry->owner = dynamic_cast<Ref*>(delegate);
         m_entries.push_back(std::move(entry));
@@ -31,7 +32,7 @@ public:
                                [delegate](const auto& e) { return e->delegate == delegate; });
         if (it != m_entries.end()) {
             // Keep the entry alive until the end of this function: a call going round holds it.
-            const std::shared_ptr<Entry> entry = *it;
+            const Held entry = *it;
             entry->removed = true;
             m_entries.erase(it);
         }
@@ -58,7 +59,7 @@ public:
         // stack for the few handlers a dispatcher has, so a call each frame allocates nothing.
         const std::size_t count = m_entries.size();
         if (count <= kSnapshotOnStack) {
-            std::array<std::shared_ptr<Entry>, kSnapshotOnStack> entries;
+            std::array<Held, kSnapshotOnStack> entries;
             std::copy(m_entries.begin(), m_entries.end(), entries.begin());
             return callEach(entries.data(), count, call);
         }
@@ -73,11 +74,40 @@ private:
         Delegate* delegate = nullptr;
         RefPtr<Ref> owner;
         bool removed = false;
+        std::size_t holders = 0; // the list and the snapshots of calls going round
+    };
+
+    // Holds an entry alive, like a shared pointer whose count is a plain integer: every
+    // holder lives on the main thread, and a call each frame then costs no atomic operations.
+    class Held {
+    public:
+        Held() = default;
+        explicit Held(Entry* entry) : m_entry(entry) { hold(); }
+        Held(const Held& other) : m_entry(other.m_entry) { hold(); }
+        Held(Held&& other) noexcept : m_entry(other.m_entry) { other.m_entry = nullptr; }
+        Held& operator=(Held other) noexcept {
+            std::swap(m_entry, other.m_entry);
+            return *this;
+        }
+        ~Held() {
+            if (m_entry != nullptr && --m_entry->holders == 0) {
+                delete m_entry;
+            }
+        }
+        Entry* operator->() const { return m_entry; }
+        Entry& operator*() const { return *m_entry; }
+
+    private:
+        void hold() {
+            if (m_entry != nullptr) {
+                ++m_entry->holders;
+            }
+        }
+        Entry* m_entry = nullptr;
     };
 
     template <typename Call>
-    static std::size_t callEach(const std::shared_ptr<Entry>* entries, std::size_t count,
-                                Call& call) {
+    static std::size_t callEach(const Held* entries, std::size_t count, Call& call) {
         std::size_t called = 0;
         for (std::size_t i = 0; i < count; ++i) {
             if (!entries[i]->removed) {
@@ -88,7 +118,7 @@ private:
         return called;
     }
 
-    std::vector<std::shared_ptr<Entry>> m_entries;
+    std::vector<Held> m_entries;
 };
 
 } // namespace engine
