@@ -265,11 +265,20 @@ void InputMapper::releaseAll(std::vector<InputCommand>& out) {
 
 std::optional<double> InputMapper::stepTilt(double seconds) {
     const double target = tiltTarget();
-    if (seconds > 0 && std::isfinite(seconds)) {
-        m_tilt += (target - m_tilt) * (1.0 - std::exp(-seconds / kTiltTimeConstant));
-    }
-    if (std::abs(target - m_tilt) < kTiltSnap) {
+    if (m_tilt == target) {
+        // Resting on the keys' tilt: the easing would add nothing and the snap would keep it.
         m_tilt = target;
+    } else {
+        if (seconds > 0 && std::isfinite(seconds)) {
+            if (seconds != m_shareSeconds) {
+                m_shareSeconds = seconds;
+                m_share = 1.0 - std::exp(-seconds / kTiltTimeConstant);
+            }
+            m_tilt += (target - m_tilt) * m_share;
+        }
+        if (std::abs(target - m_tilt) < kTiltSnap) {
+            m_tilt = target;
+        }
     }
     if (m_tilt == m_sentTilt) {
         return std::nullopt;

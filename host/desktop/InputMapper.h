@@ -124,4 +124,8 @@ private:
     std::map<SDL_JoystickID, Controller> m_controllers;
     double m_tilt = 0;
     double m_sentTilt = 0;
+    /// The frame time the easing share was last worked out for (0: none yet), s.
+    double m_shareSeconds = 0;
+    /// 1 − exp(−m_shareSeconds / kTiltTimeConstant), kept while frames last the same.
+    double m_share = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -48,6 +50,34 @@ TEST(KeyboardTiltTest, EasesLikeTheDesktopKeys) {
     }
     EXPECT_EQ(tilt.tilt(), -KeyboardTilt::kKeyTilt); // it snaps onto the key's tilt
     EXPECT_EQ(KeyboardTilt::kKeyTilt, InputMapper::kKeyTilt);
+}
+
+// The share of the way eased each frame is kept from one frame to the next: frames of another
+// length, or none at all, must still ease exactly as the plain formula does.
+TEST(KeyboardTiltTest, FramesOfChangingLengthEaseAsThePlainFormula) {
+    struct Frame {
+        double target;
+        double seconds;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Frame> frames = {
+        {0.3, 1.0 / 60},  {0.3, 1.0 / 60},  {0.3, 1.0 / 30},  {0.3, 1.0 / 60}, {0.3, 0},
+        {0.3, nan},       {0.3, 1.0 / 120}, {-0.3, 1.0 / 60}, {-0.3, -1},      {-0.3, 1.0 / 60},
+        {0.0, 1.0 / 144}, {0.0, 1.0 / 144}, {0.0, 1.0 / 60},  {0.3, 1.0 / 60},
+    };
+    KeyboardTilt tilt;
+    double plain = 0;
+    for (int i = 0; i < 200; ++i) {
+        const Frame& frame = frames[std::size_t(i) % frames.size()];
+        if (frame.seconds > 0 && std::isfinite(frame.seconds)) {
+            plain += (frame.target - plain) *
+                     (1.0 - std::exp(-frame.seconds / KeyboardTilt::kTimeConstant));
+        }
+        if (std::abs(frame.target - plain) < KeyboardTilt::kSnap) {
+            plain = frame.target;
+        }
+        ASSERT_EQ(tilt.step(frame.target, frame.seconds), plain) << "frame " << i;
+    }
 }
 
 } // namespace

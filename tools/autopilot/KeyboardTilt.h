@@ -22,4 +22,9 @@ public:
 
 private:
     double m_tilt = 0;
+    /// The frame time the share below was worked out for (0: none yet), s.
+    double m_shareSeconds = 0;
+    /// 1 − exp(−m_shareSeconds / kTimeConstant): frames all last the same, so the share is
+    /// worked out once, not every frame.
+    double m_share = 0;
 };
