@@ -329,18 +329,16 @@ void MXBike::checkPits() {
     if (m_inPit) {
         return;
     }
-    const float x = getPositionX();
-    const float y = getPositionY();
-    for (const CNLineTag& pit : m_delegate->pitLines()) {
-        const bool leftToRight = !(pit.start.x > pit.end.x);
-        const engine::Vec2 p = leftToRight ? pit.start : pit.end;
-        const engine::Vec2 q = leftToRight ? pit.end : pit.start;
-        if (p.x < x && x < q.x && y < p.y) {
-            m_inPit = true;
-            m_pitFloor = getParent() != nullptr ? -getParent()->getPositionY() : 0.0f;
-            m_delegate->followBikeAbovePitFloor(m_pitFloor);
-            break;
-        }
+    const std::vector<CNLineTag>& lines = m_delegate->pitLines();
+    if (&lines != m_pitLines || lines.size() != m_pitLineCount) {
+        m_pits.reset(lines);
+        m_pitLines = &lines;
+        m_pitLineCount = lines.size();
+    }
+    if (m_pits.isBelowAPit(getPositionX(), getPositionY())) {
+        m_inPit = true;
+        m_pitFloor = getParent() != nullptr ? -getParent()->getPositionY() : 0.0f;
+        m_delegate->followBikeAbovePitFloor(m_pitFloor);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "MXBikeDelegate.h"
 #include "MXBikeParts.h"
+#include "MXPitCursor.h"
 #include "MXRecording.h"
 
 #include "engine/Sprite.h"
@@ -188,6 +189,10 @@ private:
     bool m_fellOut = false;
     bool m_inPit = false;
     float m_pitFloor = 0;
+    MXPitCursor m_pits;
+    // The delegate's pit lines the cursor was laid out from (laid out again should they change).
+    const std::vector<CNLineTag>* m_pitLines = nullptr;
+    std::size_t m_pitLineCount = 0;
     bool m_finished = false;
     bool m_frontWheelHit = false;
     bool m_rearWheelHit = false;
