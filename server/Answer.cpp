@@ -10,6 +10,7 @@ Answer withStatus(int status, const std::string& message, int httpStatus) {
     Answer answer;
     answer.httpStatus = httpStatus;
     answer.status = status;
+    answer.body = Json::Value(Json::objectValue);
     answer.body["RESULT"]["STATUS"] = status;
     answer.body["RESULT"]["MSG"] = message;
     return answer;
@@ -72,7 +73,6 @@ Answer Answer::failure(const std::string& message, int httpStatus) {
 Answer Answer::writtenSuccess(std::string json) {
     Answer answer;
     answer.status = 1;
-    answer.body = Json::Value(Json::nullValue);
     answer.written = std::move(json);
     return answer;
 }

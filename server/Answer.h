@@ -7,10 +7,11 @@
 namespace server {
 
 /// One answer of the server: the HTTP status and the JSON document. Every document carries
-/// "RESULT" with "STATUS" (1 = success) and "MSG".
+/// "RESULT" with "STATUS" (1 = success) and "MSG"; answers are made by `success`, `failure` or
+/// `writtenSuccess`.
 struct Answer {
     int httpStatus = 200;
-    Json::Value body{Json::objectValue};
+    Json::Value body;
     /// The "STATUS" given, for the access log.
     int status = 0;
     /// The whole document as JSON text, for answers written with `JsonWriter`; when it is not

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 namespace server {
@@ -22,28 +23,35 @@ int hexValue(char c) {
     return -1;
 }
 
-// Decodes one name or value; false on a broken "%" escape.
+// Decodes one name or value onto the end of `out`; false on a broken "%" escape.
 bool decodeComponent(std::string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char c = in[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%') {
-            if (i + 2 >= in.size()) {
-                return false;
-            }
-            int high = hexValue(in[i + 1]);
-            int low = hexValue(in[i + 2]);
-            if (high < 0 || low < 0) {
-                return false;
-            }
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            out.push_back(c);
+    std::size_t i = 0;
+    while (i < in.size()) {
+        // Runs without escapes go in whole.
+        std::size_t plain = i;
+        while (plain < in.size() && in[plain] != '+' && in[plain] != '%') {
+            ++plain;
         }
+        out.append(in.data() + i, plain - i);
+        i = plain;
+        if (i == in.size()) {
+            break;
+        }
+        if (in[i] == '+') {
+            out.push_back(' ');
+            ++i;
+            continue;
+        }
+        if (i + 2 >= in.size()) {
+            return false;
+        }
+        int high = hexValue(in[i + 1]);
+        int low = hexValue(in[i + 2]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 3;
     }
     return true;
 }
@@ -105,7 +113,13 @@ bool isCleanUtf8(std::string_view text) {
 }
 
 std::optional<FormData> FormData::parse(std::string_view body, std::string& error) {
+    if (body.size() > std::numeric_limits<std::uint32_t>::max()) {
+        error = "malformed form body: too long";
+        return std::nullopt;
+    }
     FormData form;
+    // Decoding never makes a component longer.
+    form.m_text.reserve(body.size());
     std::size_t start = 0;
     while (start <= body.size()) {
         std::size_t end = body.find('&', start);
@@ -123,30 +137,35 @@ std::optional<FormData> FormData::parse(std::string_view body, std::string& erro
             continue;
         }
         std::size_t equals = pair.find('=');
-        std::string name;
-        std::string value;
-        if (!decodeComponent(pair.substr(0, equals), name) ||
-            (equals != std::string_view::npos &&
-             !decodeComponent(pair.substr(equals + 1), value))) {
+        Field field;
+        field.nameBegin = static_cast<std::uint32_t>(form.m_text.size());
+        const bool nameDecoded = decodeComponent(pair.substr(0, equals), form.m_text);
+        field.nameSize = static_cast<std::uint32_t>(form.m_text.size() - field.nameBegin);
+        field.valueBegin = static_cast<std::uint32_t>(form.m_text.size());
+        if (!nameDecoded || (equals != std::string_view::npos &&
+                             !decodeComponent(pair.substr(equals + 1), form.m_text))) {
             error = "malformed form body: broken %-escape";
             return std::nullopt;
         }
+        field.valueSize = static_cast<std::uint32_t>(form.m_text.size() - field.valueBegin);
+        const std::string_view name = form.nameOf(field);
         if (name.empty()) {
             error = "malformed form body: a parameter without a name";
             return std::nullopt;
         }
-        if (value.size() > kMaxValueBytes) {
-            error = "parameter " + name.substr(0, 32) + " is too long";
+        if (field.valueSize > kMaxValueBytes) {
+            error = "parameter " + std::string(name.substr(0, 32)) + " is too long";
             return std::nullopt;
         }
-        if (form.m_values.size() >= kMaxParameters) {
+        if (form.m_count >= kMaxParameters) {
             error = "malformed form body: too many parameters";
             return std::nullopt;
         }
-        if (!form.m_values.emplace(name, std::move(value)).second) {
+        if (form.find(name)) {
             error = "malformed form body: parameter given twice";
             return std::nullopt;
         }
+        form.m_fields[form.m_count++] = field;
         if (end == body.size()) {
             break;
         }
@@ -154,44 +173,54 @@ std::optional<FormData> FormData::parse(std::string_view body, std::string& erro
     return form;
 }
 
+const FormData::Field* FormData::find(std::string_view name) const {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        if (nameOf(m_fields[i]) == name) {
+            return &m_fields[i];
+        }
+    }
+    return nullptr;
+}
+
 bool FormData::has(std::string_view name) const {
-    return m_values.find(name) != m_values.end();
+    return find(name) != nullptr;
 }
 
 std::string FormData::raw(std::string_view name) const {
-    auto it = m_values.find(name);
-    return it == m_values.end() ? std::string() : it->second;
+    const Field* field = find(name);
+    return field ? std::string(valueOf(*field)) : std::string();
 }
 
 std::optional<std::string> FormData::text(std::string_view name, std::size_t maxBytes,
                                           bool required, std::string& error) const {
-    auto it = m_values.find(name);
-    if (it == m_values.end()) {
+    const Field* field = find(name);
+    if (!field) {
         if (required) {
             error = "missing parameter " + std::string(name);
             return std::nullopt;
         }
         return std::string();
     }
-    if (it->second.size() > maxBytes) {
+    const std::string_view value = valueOf(*field);
+    if (value.size() > maxBytes) {
         error = "parameter " + std::string(name) + " is too long";
         return std::nullopt;
     }
-    if (!isCleanUtf8(it->second)) {
+    if (!isCleanUtf8(value)) {
         error = "parameter " + std::string(name) + " is not clean UTF-8 text";
         return std::nullopt;
     }
-    return it->second;
+    return std::string(value);
 }
 
 std::optional<std::uint64_t> FormData::unsignedNumber(std::string_view name, std::uint64_t max,
                                                       std::string& error) const {
-    auto it = m_values.find(name);
-    if (it == m_values.end()) {
+    const Field* field = find(name);
+    if (!field) {
         error = "missing parameter " + std::string(name);
         return std::nullopt;
     }
-    const std::string& digits = it->second;
+    const std::string_view digits = valueOf(*field);
     std::uint64_t value = 0;
     auto [end, code] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || digits[0] == '-' || digits[0] == '+' || code != std::errc() ||
@@ -204,12 +233,12 @@ std::optional<std::uint64_t> FormData::unsignedNumber(std::string_view name, std
 }
 
 std::optional<double> FormData::realNumber(std::string_view name, std::string& error) const {
-    auto it = m_values.find(name);
-    if (it == m_values.end()) {
+    const Field* field = find(name);
+    if (!field) {
         error = "missing parameter " + std::string(name);
         return std::nullopt;
     }
-    const std::string& text = it->second;
+    const std::string_view text = valueOf(*field);
     double value = 0;
     // from_chars takes no leading "+" and no spaces: the game writes "%f", which has neither.
     auto [end, code] =
@@ -224,12 +253,12 @@ std::optional<double> FormData::realNumber(std::string_view name, std::string& e
 
 std::optional<std::vector<std::string>> FormData::idList(std::string_view name, std::size_t maxIds,
                                                          std::string& error) const {
-    auto it = m_values.find(name);
-    if (it == m_values.end()) {
+    const Field* field = find(name);
+    if (!field) {
         error = "missing parameter " + std::string(name);
         return std::nullopt;
     }
-    const std::string& text = it->second;
+    const std::string_view text = valueOf(*field);
     const std::string bad = "parameter " + std::string(name) + " is not a JSON array of ids";
     std::size_t i = 0;
     auto skipSpace = [&] {
@@ -259,7 +288,7 @@ std::optional<std::vector<std::string>> FormData::idList(std::string_view name, 
             while (i < text.size() && isIdChar(text[i])) {
                 ++i;
             }
-            std::string id = text.substr(begin, i - begin);
+            std::string id(text.substr(begin, i - begin));
             if (quoted) {
                 if (i >= text.size() || text[i] != '"') {
                     error = bad;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +51,28 @@ public:
     idList(std::string_view name, std::size_t maxIds, std::string& error) const;
 
 private:
-    std::map<std::string, std::string, std::less<>> m_values;
+    /// Where one parameter's decoded name and value lie in `m_text`.
+    struct Field {
+        std::uint32_t nameBegin = 0;
+        std::uint32_t nameSize = 0;
+        std::uint32_t valueBegin = 0;
+        std::uint32_t valueSize = 0;
+    };
+
+    /// The parameter called `name`, or nullptr.
+    const Field* find(std::string_view name) const;
+    std::string_view nameOf(const Field& field) const {
+        return std::string_view(m_text).substr(field.nameBegin, field.nameSize);
+    }
+    std::string_view valueOf(const Field& field) const {
+        return std::string_view(m_text).substr(field.valueBegin, field.valueSize);
+    }
+
+    /// Every decoded name and value, one after another: a body costs one buffer, not a node
+    /// and two strings per parameter.
+    std::string m_text;
+    std::array<Field, kMaxParameters> m_fields{};
+    std::size_t m_count = 0;
 };
 
 /// True when `text` is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF)

@@ -301,9 +301,10 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
         return a.micros != b.micros ? a.micros < b.micros : a.userId < b.userId;
     });
     RankingPage ranking;
-    ranking.entries.reserve(static_cast<std::size_t>(std::min<std::int64_t>(pageSize, 100)));
     const std::int64_t first = page * pageSize;
     const auto total = static_cast<std::int64_t>(times.size());
+    ranking.entries.reserve(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(total - first, 0, pageSize)));
     for (std::int64_t i = 0; i < total; ++i) {
         const Time& time = times[static_cast<std::size_t>(i)];
         const bool onPage = i >= first && i < first + pageSize;

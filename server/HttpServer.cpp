@@ -31,15 +31,26 @@ thread_local int t_answerStatus = 0;
 thread_local std::chrono::steady_clock::time_point t_requestStart;
 
 bool isFormBody(const httplib::Request& request) {
-    std::string type = request.get_header_value("Content-Type");
-    std::string lower;
-    for (char c : type) {
-        lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    // Looked up in place: the header's value is not copied out for a look at it.
+    static const std::string kContentType = "Content-Type";
+    // The first header of that name, as the library's own look-up finds it.
+    auto found = request.headers.lower_bound(kContentType);
+    if (found == request.headers.end() || request.headers.key_comp()(kContentType, found->first)) {
+        return false;
     }
-    const std::string expected = kFormType;
-    return lower.rfind(expected, 0) == 0 &&
-           (lower.size() == expected.size() || lower[expected.size()] == ';' ||
-            lower[expected.size()] == ' ');
+    const std::string_view type = found->second;
+    const std::string_view expected = kFormType;
+    if (type.size() < expected.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const char c = type[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != expected[i]) {
+            return false;
+        }
+    }
+    return type.size() == expected.size() || type[expected.size()] == ';' ||
+           type[expected.size()] == ' ';
 }
 
 void send(httplib::Response& response, Answer&& answer) {
@@ -76,11 +87,6 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
         m_listenSocket = sock;
     });
 
-    m_http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        t_requestStart = std::chrono::steady_clock::now();
-        t_answerStatus = 0;
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     m_http->Get("/health", [](const httplib::Request&, httplib::Response& response) {
         send(response, Answer::success("ok"));
     });
@@ -125,13 +131,22 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
         t_answerStatus = 0;
         response.set_content(answer.text(), kJsonType);
     });
-    m_http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        double milliseconds = std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - t_requestStart)
-                                  .count();
-        logRequest(request.method, request.path, response.status, t_answerStatus, milliseconds,
-                   response.body.size(), request.remote_addr);
-    });
+    if (m_log) {
+        // Without a log the requests are not timed at all.
+        m_http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+            t_requestStart = std::chrono::steady_clock::now();
+            t_answerStatus = 0;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        m_http->set_logger(
+            [this](const httplib::Request& request, const httplib::Response& response) {
+                double milliseconds = std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - t_requestStart)
+                                          .count();
+                logRequest(request.method, request.path, response.status, t_answerStatus,
+                           milliseconds, response.body.size(), request.remote_addr);
+            });
+    }
 }
 
 HttpServer::~HttpServer() {
@@ -179,9 +194,6 @@ void HttpServer::stop() {
 void HttpServer::logRequest(const std::string& method, const std::string& path, int httpStatus,
                             int status, double milliseconds, std::size_t bytes,
                             const std::string& remote) {
-    if (!m_log) {
-        return;
-    }
     // Only the path: bodies carry session ids and tokens, and they never reach the log.
     std::time_t now = std::time(nullptr);
     std::tm utc{};

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace server {
 
@@ -9,6 +10,16 @@ namespace {
 
 // Six decimals hold every whole microsecond exactly.
 constexpr int kRealDecimals = 6;
+
+// True for the bytes a JSON string carries as they are.
+bool isPlain(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c != '"' && c != '\\' && byte >= 0x20 && byte != 0x7F;
+}
+
+// Room for one short token and what goes around it: the common case is built on the stack
+// and appended once.
+constexpr std::size_t kTokenBytes = 128;
 
 } // namespace
 
@@ -19,9 +30,25 @@ void JsonWriter::separate() {
     m_fresh = false;
 }
 
+void JsonWriter::token(char open, std::string_view text, std::string_view close) {
+    char buffer[kTokenBytes];
+    std::size_t size = 0;
+    if (!m_fresh) {
+        buffer[size++] = ',';
+    }
+    if (open != 0) {
+        buffer[size++] = open;
+    }
+    std::memcpy(buffer + size, text.data(), text.size());
+    size += text.size();
+    std::memcpy(buffer + size, close.data(), close.size());
+    size += close.size();
+    m_out.append(buffer, size);
+    m_fresh = false;
+}
+
 JsonWriter& JsonWriter::beginObject() {
-    separate();
-    m_out.push_back('{');
+    m_out.append(m_fresh ? "{" : ",{");
     m_fresh = true;
     return *this;
 }
@@ -33,8 +60,7 @@ JsonWriter& JsonWriter::endObject() {
 }
 
 JsonWriter& JsonWriter::beginArray() {
-    separate();
-    m_out.push_back('[');
+    m_out.append(m_fresh ? "[" : ",[");
     m_fresh = true;
     return *this;
 }
@@ -46,52 +72,59 @@ JsonWriter& JsonWriter::endArray() {
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
-    value(name);
-    m_out.push_back(':');
+    string(name, "\":");
     m_fresh = true;
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    separate();
-    m_out.push_back('"');
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const bool quote = text[i] == '"' || text[i] == '\\';
-        if (!quote && byte >= 0x20 && byte != 0x7F) {
-            continue;
-        }
-        m_out.append(text.substr(plain, i - plain));
-        plain = i + 1;
-        if (quote) {
-            m_out.push_back('\\');
-            m_out.push_back(text[i]);
-        } else {
-            m_out += "\\u00";
-            m_out.push_back(kHex[byte >> 4]);
-            m_out.push_back(kHex[byte & 0x0F]);
-        }
-    }
-    m_out.append(text.substr(plain));
-    m_out.push_back('"');
+    string(text, "\"");
     return *this;
 }
 
-JsonWriter& JsonWriter::value(std::int64_t number) {
+void JsonWriter::string(std::string_view text, std::string_view close) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t plain = 0;
+    while (plain < text.size() && isPlain(text[plain])) {
+        ++plain;
+    }
+    if (plain == text.size() && text.size() + close.size() + 2 <= kTokenBytes) {
+        token('"', text, close);
+        return;
+    }
     separate();
+    m_out.push_back('"');
+    std::size_t run = 0;
+    for (std::size_t i = plain; i < text.size(); ++i) {
+        if (isPlain(text[i])) {
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        m_out.append(text.substr(run, i - run));
+        run = i + 1;
+        if (text[i] == '"' || text[i] == '\\') {
+            const char escaped[2] = {'\\', text[i]};
+            m_out.append(escaped, 2);
+        } else {
+            const char escaped[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0x0F]};
+            m_out.append(escaped, 6);
+        }
+    }
+    m_out.append(text.substr(run));
+    m_out.append(close);
+}
+
+JsonWriter& JsonWriter::value(std::int64_t number) {
     char buffer[24];
     char* end = std::to_chars(buffer, buffer + sizeof(buffer), number).ptr;
-    m_out.append(buffer, static_cast<std::size_t>(end - buffer));
+    token(0, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), {});
     return *this;
 }
 
 JsonWriter& JsonWriter::unsignedValue(std::uint64_t number) {
-    separate();
     char buffer[24];
     char* end = std::to_chars(buffer, buffer + sizeof(buffer), number).ptr;
-    m_out.append(buffer, static_cast<std::size_t>(end - buffer));
+    token(0, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), {});
     return *this;
 }
 
@@ -99,31 +132,27 @@ JsonWriter& JsonWriter::value(double number) {
     if (!std::isfinite(number)) {
         return null();
     }
-    separate();
     char buffer[64];
     auto [end, code] = std::to_chars(buffer, buffer + sizeof(buffer), number,
                                      std::chars_format::fixed, kRealDecimals);
     if (code != std::errc()) {
-        m_out += "null";
-        return *this;
+        return null();
     }
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     while (text.size() > 2 && text.back() == '0' && text[text.size() - 2] != '.') {
         text.remove_suffix(1);
     }
-    m_out.append(text);
+    token(0, text, {});
     return *this;
 }
 
 JsonWriter& JsonWriter::value(bool flag) {
-    separate();
-    m_out += flag ? "true" : "false";
+    token(0, flag ? "true" : "false", {});
     return *this;
 }
 
 JsonWriter& JsonWriter::null() {
-    separate();
-    m_out += "null";
+    token(0, "null", {});
     return *this;
 }
 

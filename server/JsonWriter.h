@@ -44,6 +44,12 @@ public:
 private:
     // Puts the comma before a value or key that follows another in the same container.
     void separate();
+    // Appends the separator, `open` (unless 0), `text` and `close` in one go; `text` and
+    // `close` together are short (a number, a literal, a plain short string).
+    void token(char open, std::string_view text, std::string_view close);
+    // Appends `text` as a quoted string, escaped, then `close` (the closing quote and what
+    // follows it).
+    void string(std::string_view text, std::string_view close);
 
     std::string& m_out;
     // True right after a container opened or a key was written: no comma before what follows.
