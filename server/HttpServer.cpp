@@ -30,15 +30,26 @@ constexpr int kListenBacklog = 1024;
 thread_local int t_answerStatus = 0;
 thread_local std::chrono::steady_clock::time_point t_requestStart;
 
-bool isFormBody(const httplib::Request& request) {
-    // Looked up in place: the header's value is not copied out for a look at it.
+// Largest form body the library itself would take, in bytes: it refuses a longer one whose
+// type starts with the form type (in that exact case) with 413, whatever the body limit.
+constexpr std::size_t kLibraryFormBytes = CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH;
+// Most parts of a multipart body the library reads before it refuses the body (400).
+constexpr std::size_t kLibraryMultipartParts = CPPHTTPLIB_MULTIPART_FORM_DATA_FILE_MAX_COUNT;
+
+// The request's first "Content-Type" header (empty without one), looked at in place: its value
+// is not copied out for a look at it.
+std::string_view contentType(const httplib::Request& request) {
     static const std::string kContentType = "Content-Type";
     // The first header of that name, as the library's own look-up finds it.
     auto found = request.headers.lower_bound(kContentType);
     if (found == request.headers.end() || request.headers.key_comp()(kContentType, found->first)) {
-        return false;
+        return {};
     }
-    const std::string_view type = found->second;
+    return found->second;
+}
+
+bool isFormBody(const httplib::Request& request) {
+    const std::string_view type = contentType(request);
     const std::string_view expected = kFormType;
     if (type.size() < expected.size()) {
         return false;
@@ -51,6 +62,33 @@ bool isFormBody(const httplib::Request& request) {
     }
     return type.size() == expected.size() || type[expected.size()] == ';' ||
            type[expected.size()] == ' ';
+}
+
+// Reads the body of `request` into `body` the way the library reads one before a plain
+// handler, refusals included (413 for a body over the limits, 400 for a broken one; the status
+// is set on `response` and the error handler answers). A multipart body is read through and
+// dropped: it is refused later all the same, and the connection must stay in step.
+bool readBody(const httplib::Request& request, httplib::Response& response,
+              const httplib::ContentReader& content, std::string& body) {
+    if (request.is_multipart_form_data()) {
+        std::size_t parts = 0;
+        return content(
+            [&parts](const httplib::MultipartFormData&) {
+                return ++parts <= kLibraryMultipartParts;
+            },
+            [](const char*, std::size_t) { return true; });
+    }
+    if (!content([&body](const char* data, std::size_t size) {
+            body.append(data, size);
+            return true;
+        })) {
+        return false;
+    }
+    if (contentType(request).rfind(kFormType, 0) == 0 && body.size() > kLibraryFormBytes) {
+        response.status = 413;
+        return false;
+    }
+    return true;
 }
 
 void send(httplib::Response& response, Answer&& answer) {
@@ -99,24 +137,18 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
             send(response, Answer::failure("the store is unavailable", 503));
         }
     });
+    // Bodies are read here, not by the library before the handler: it would also decode every
+    // form into a parameter map of its own, which nothing here reads.
+    m_http->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& content) {
+        std::string body;
+        if (readBody(request, response, content, body)) {
+            answerPost(request, body, response);
+        }
+    });
+    // A request without a body never reaches a content reader.
     m_http->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        const bool game = GameService::handles(request.path);
-        if (!game && !SocialService::handles(request.path)) {
-            send(response, Answer::failure("unknown endpoint", 404));
-            return;
-        }
-        if (!isFormBody(request)) {
-            send(response, Answer::failure("the body must be " + std::string(kFormType), 415));
-            return;
-        }
-        std::string error;
-        std::optional<FormData> form = FormData::parse(request.body, error);
-        if (!form) {
-            send(response, Answer::failure(error));
-            return;
-        }
-        send(response,
-             game ? m_game.handle(request.path, *form) : m_social.handle(request.path, *form));
+        answerPost(request, request.body, response);
     });
     // Answers httplib makes by itself (a body over the limit, an unknown path or method) get
     // the same JSON shape as every other refusal.
@@ -147,6 +179,27 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
                            milliseconds, response.body.size(), request.remote_addr);
             });
     }
+}
+
+void HttpServer::answerPost(const httplib::Request& request, std::string_view body,
+                            httplib::Response& response) {
+    const bool game = GameService::handles(request.path);
+    if (!game && !SocialService::handles(request.path)) {
+        send(response, Answer::failure("unknown endpoint", 404));
+        return;
+    }
+    if (!isFormBody(request)) {
+        send(response, Answer::failure("the body must be " + std::string(kFormType), 415));
+        return;
+    }
+    std::string error;
+    std::optional<FormData> form = FormData::parse(body, error);
+    if (!form) {
+        send(response, Answer::failure(error));
+        return;
+    }
+    send(response,
+         game ? m_game.handle(request.path, *form) : m_social.handle(request.path, *form));
 }
 
 HttpServer::~HttpServer() {

@@ -10,10 +10,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace server {
 
@@ -37,6 +40,9 @@ public:
     void stop();
 
 private:
+    // Answers a POST whose body `body` was read.
+    void answerPost(const httplib::Request& request, std::string_view body,
+                    httplib::Response& response);
     void logRequest(const std::string& method, const std::string& path, int httpStatus, int status,
                     double milliseconds, std::size_t bytes, const std::string& remote);
 
