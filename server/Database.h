@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlRow.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -12,9 +14,6 @@ namespace server {
 
 /// A value bound to a statement parameter: NULL, an integer, a real or a text.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
-
-/// One result row: each column as text (numbers in their decimal form), nullopt for NULL.
-using SqlRow = std::vector<std::optional<std::string>>;
 
 /// Rows of a query and the number of rows a data-changing statement touched.
 struct SqlResult {

@@ -7,6 +7,15 @@ LevelPlaceCache::LevelPlaceCache(std::vector<std::int64_t> places)
 
 LevelPlaceCache::Places LevelPlaceCache::places(std::int64_t level, const Reader& read) {
     const auto now = std::chrono::steady_clock::now();
+    {
+        // Every ranking read passes here: readers of fresh places share the lock.
+        std::shared_lock lock(m_mutex);
+        auto found = m_levels.find(level);
+        if (found != m_levels.end() && found->second.valid &&
+            now - found->second.readAt < std::chrono::seconds(kMaxAgeSeconds)) {
+            return found->second.places;
+        }
+    }
     std::uint64_t storedBefore = 0;
     {
         std::lock_guard lock(m_mutex);

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 namespace server {
@@ -51,7 +52,7 @@ private:
     };
 
     const std::vector<std::int64_t> m_placeNumbers;
-    std::mutex m_mutex;
+    std::shared_mutex m_mutex;
     std::map<std::int64_t, Level> m_levels;
 };
 
