@@ -115,6 +115,45 @@ TEST_F(StoreHostile, RequestsAreRefusedAndStoreNothing) {
     EXPECT_EQ(server->post("/ranking/level/friend/v1.0", "lv=1001&page=0" + who).status(), 1);
 }
 
+// A refused body is still read to its end: the next request on the same keep-alive connection
+// is answered as it should be.
+TEST_F(StoreHostile, RefusedBodiesLeaveTheConnectionInStep) {
+    Session anna = server->login("phone-anna", "Anna");
+    const std::string rank = "/ranking/level/friend/v1.0";
+    const std::string form = "application/x-www-form-urlencoded";
+    const std::string read =
+        "lv=1001&page=0&userid=" + std::to_string(anna.userId) + "&sessionid=" + anna.sessionId;
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string body;
+        std::string type;
+        int http;
+    };
+    const std::vector<Case> cases = {
+        {"plain text", rank, read, "text/plain", 415},
+        {"multipart", rank,
+         "--x\r\nContent-Disposition: form-data; name=\"lv\"\r\n\r\n1001\r\n--x--\r\n",
+         "multipart/form-data; boundary=x", 415},
+        {"unknown path", "/ranking/nothing/v1.0", read, form, 404},
+        // The HTTP library's own limit for form bodies (8 KB), below the configured one.
+        {"long form", rank, read + "&pad=" + std::string(9000, 'x'), form, 413},
+        {"10 MB body", rank, read + "&pad=" + std::string(10 << 20, 'x'), form, 413},
+    };
+    httplib::Client client("127.0.0.1", server->port());
+    client.set_keep_alive(true);
+    client.set_read_timeout(30, 0);
+    for (const Case& c : cases) {
+        httplib::Result refused = client.Post(c.path, c.body, c.type);
+        ASSERT_TRUE(refused) << c.what;
+        EXPECT_EQ(refused->status, c.http) << c.what << ": " << refused->body;
+        httplib::Result next = client.Post(rank, read, form);
+        ASSERT_TRUE(next) << c.what;
+        EXPECT_NE(next->body.find("\"STATUS\":1"), std::string::npos)
+            << c.what << ": " << next->body;
+    }
+}
+
 // Text with SQL in it is a name like any other: kept verbatim, harming nothing.
 TEST_F(StoreHostile, SqlInTextIsStoredAsText) {
     const std::string nasty = "Bob'); DROP TABLE users;--\"\\%";
