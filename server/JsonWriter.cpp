@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <string>
 
 namespace server {
 
@@ -39,9 +39,10 @@ void JsonWriter::token(char open, std::string_view text, std::string_view close)
     if (open != 0) {
         buffer[size++] = open;
     }
-    std::memcpy(buffer + size, text.data(), text.size());
+    // Copied with char_traits: an empty view may have no data pointer at all.
+    std::char_traits<char>::copy(buffer + size, text.data(), text.size());
     size += text.size();
-    std::memcpy(buffer + size, close.data(), close.size());
+    std::char_traits<char>::copy(buffer + size, close.data(), close.size());
     size += close.size();
     m_out.append(buffer, size);
     m_fresh = false;
