@@ -41,11 +41,31 @@ void MXPitCursor::reset(const std::vector<CNLineTag>& lines) {
         }
     }
     m_end = 0;
+    m_low = m_high = 0;
+    m_open = true;
 }
 
 bool MXPitCursor::isBelowAPit(float x, float y) {
-    if (m_ends.empty() || !(x >= m_ends.front()) || x > m_ends.back()) {
-        return false; // outside every line, or not a number
+    const bool inPiece = m_open ? (m_low < x && x < m_high) : x == m_low;
+    if (!inPiece && !findPiece(x)) {
+        return false;
+    }
+    return y < m_pieceHighestLeft;
+}
+
+bool MXPitCursor::findPiece(float x) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    if (std::isnan(x)) {
+        return false;
+    }
+    if (m_ends.empty() || x < m_ends.front() || x > m_ends.back()) {
+        // Left or right of every line: the stretch out there has nothing over it.
+        const bool left = m_ends.empty() || x < m_ends.front();
+        m_low = left ? -kInfinity : m_ends.back();
+        m_high = left ? (m_ends.empty() ? kInfinity : m_ends.front()) : kInfinity;
+        m_open = true;
+        m_pieceHighestLeft = -kInfinity;
+        return true;
     }
     while (m_end + 1 < m_ends.size() && m_ends[m_end + 1] <= x) {
         ++m_end;
@@ -53,6 +73,9 @@ bool MXPitCursor::isBelowAPit(float x, float y) {
     while (m_ends[m_end] > x) {
         --m_end; // stops at the first end at the latest: x is not left of it
     }
-    const std::size_t piece = x == m_ends[m_end] ? 2 * m_end : 2 * m_end + 1;
-    return y < m_highestLeft[piece];
+    m_open = x != m_ends[m_end];
+    m_low = m_ends[m_end];
+    m_high = m_open ? m_ends[m_end + 1] : m_low;
+    m_pieceHighestLeft = m_highestLeft[m_open ? 2 * m_end + 1 : 2 * m_end];
+    return true;
 }

@@ -20,8 +20,18 @@ public:
     bool isBelowAPit(float x, float y);
 
 private:
+    /// Moves the cursor to the piece of `x` and keeps it; false when `x` is not a number.
+    bool findPiece(float x);
+
     std::vector<float> m_ends; // every usable line's end x, sorted, each once
-    std::vector<float>
-        m_highestLeft;     // per piece: 2i is the end m_ends[i], 2i + 1 the stretch after it
+    // Per piece: 2i is the end m_ends[i] on its own, 2i + 1 the open stretch after it.
+    std::vector<float> m_highestLeft;
     std::size_t m_end = 0; // the cursor: the end at or left of the last point
+    // The piece of the last point, kept here so that a frame in the same piece reads nothing
+    // else: an open stretch (m_low, m_high), or the end m_low == m_high on its own. Before the
+    // first point it is the empty stretch (0, 0).
+    float m_low = 0;
+    float m_high = 0;
+    bool m_open = true;
+    float m_pieceHighestLeft = 0;
 };
