@@ -1,5 +1,6 @@
 #include "JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -17,29 +18,35 @@ bool isPlain(char c) {
     return c != '"' && c != '\\' && byte >= 0x20 && byte != 0x7F;
 }
 
-// Room for one short token and what goes around it: the common case is built on the stack
-// and appended once.
-constexpr std::size_t kTokenBytes = 128;
-
 } // namespace
 
 void JsonWriter::separate() {
+    flushKey();
     if (!m_fresh) {
         m_out.push_back(',');
     }
     m_fresh = false;
 }
 
+void JsonWriter::flushKey() {
+    if (m_keySize > 0) {
+        m_out.append(m_key, m_keySize);
+        m_keySize = 0;
+    }
+}
+
 void JsonWriter::token(char open, std::string_view text, std::string_view close) {
-    char buffer[kTokenBytes];
-    std::size_t size = 0;
+    char buffer[kKeyBytes + kTokenBytes];
+    std::size_t size = m_keySize;
+    // Copied with char_traits: an empty view may have no data pointer at all.
+    std::char_traits<char>::copy(buffer, m_key, m_keySize);
+    m_keySize = 0;
     if (!m_fresh) {
         buffer[size++] = ',';
     }
     if (open != 0) {
         buffer[size++] = open;
     }
-    // Copied with char_traits: an empty view may have no data pointer at all.
     std::char_traits<char>::copy(buffer + size, text.data(), text.size());
     size += text.size();
     std::char_traits<char>::copy(buffer + size, close.data(), close.size());
@@ -49,7 +56,7 @@ void JsonWriter::token(char open, std::string_view text, std::string_view close)
 }
 
 JsonWriter& JsonWriter::beginObject() {
-    m_out.append(m_fresh ? "{" : ",{");
+    token('{', {}, {});
     m_fresh = true;
     return *this;
 }
@@ -61,7 +68,7 @@ JsonWriter& JsonWriter::endObject() {
 }
 
 JsonWriter& JsonWriter::beginArray() {
-    m_out.append(m_fresh ? "[" : ",[");
+    token('[', {}, {});
     m_fresh = true;
     return *this;
 }
@@ -73,7 +80,22 @@ JsonWriter& JsonWriter::endArray() {
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
-    string(name, "\":");
+    // A short plain name waits for its value, and the two go in together.
+    const std::size_t room = name.size() + 4;
+    if (room <= kKeyBytes && std::all_of(name.begin(), name.end(), isPlain)) {
+        std::size_t size = 0;
+        if (!m_fresh) {
+            m_key[size++] = ',';
+        }
+        m_key[size++] = '"';
+        std::char_traits<char>::copy(m_key + size, name.data(), name.size());
+        size += name.size();
+        m_key[size++] = '"';
+        m_key[size++] = ':';
+        m_keySize = size;
+    } else {
+        string(name, "\":");
+    }
     m_fresh = true;
     return *this;
 }

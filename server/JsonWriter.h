@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,11 +42,20 @@ public:
     /// A null value.
     JsonWriter& null();
 
+    /// Room for one short token (a number, a literal, a short plain string and its quotes), in
+    /// bytes.
+    static constexpr std::size_t kTokenBytes = 128;
+    /// Room for a waiting member name with its quotes, colon and comma, in bytes.
+    static constexpr std::size_t kKeyBytes = 64;
+
 private:
-    // Puts the comma before a value or key that follows another in the same container.
+    // Writes the waiting member name, then the comma before a value or key that follows another
+    // in the same container.
     void separate();
-    // Appends the separator, `open` (unless 0), `text` and `close` in one go; `text` and
-    // `close` together are short (a number, a literal, a plain short string).
+    // Writes the waiting member name, if any.
+    void flushKey();
+    // Appends the waiting member name, the separator, `open` (unless 0), `text` and `close` in
+    // one go; `text` and `close` together take at most `kTokenBytes - 2` bytes.
     void token(char open, std::string_view text, std::string_view close);
     // Appends `text` as a quoted string, escaped, then `close` (the closing quote and what
     // follows it).
@@ -54,6 +64,9 @@ private:
     std::string& m_out;
     // True right after a container opened or a key was written: no comma before what follows.
     bool m_fresh = true;
+    // A member name written by `key` that waits for its value: the two go in with one append.
+    char m_key[kKeyBytes]{};
+    std::size_t m_keySize = 0;
 };
 
 } // namespace server

@@ -14,10 +14,14 @@ TEST(Answer, WritesCompactJsonWithExactTimesAndEscapes) {
     answer.body["B"] = true;
     answer.body["E"] = Json::Value(Json::objectValue);
     answer.body["U"] = "日本";
+    // Member names that need escaping or are long go their own way through the writer.
+    answer.body["K\"y"] = Json::Value(Json::arrayValue);
+    answer.body[std::string(70, 'k')] = "v";
     EXPECT_EQ(answer.text(),
-              "{\"B\":true,\"E\":{},\"N\":-12,\"RESULT\":{\"MSG\":\"a \\\"quoted\\\" \\\\ "
-              "line\\u000a\\u0001\",\"STATUS\":1},\"T\":[40.1,61.25,1024.0,0.000001,8.78],"
-              "\"U\":\"日本\"}");
+              "{\"B\":true,\"E\":{},\"K\\\"y\":[],\"N\":-12,\"RESULT\":{\"MSG\":\"a "
+              "\\\"quoted\\\" \\\\ line\\u000a\\u0001\",\"STATUS\":1},\"T\":[40.1,61.25,1024.0,"
+              "0.000001,8.78],\"U\":\"日本\",\"" +
+                  std::string(70, 'k') + "\":\"v\"}");
     EXPECT_EQ(server::Answer::failure("no", 404).httpStatus, 404);
     EXPECT_EQ(server::Answer::failure("no").status, 0);
 }
