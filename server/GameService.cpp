@@ -88,7 +88,7 @@ bool isSocialId(const std::string& id) {
 
 void writePlace(JsonWriter& out, const char* member, std::int64_t userId, std::int64_t micros) {
     out.key(member).beginObject();
-    out.key("COINSGEMS").value(seconds(micros));
+    out.key("COINSGEMS").secondsValue(micros);
     out.key("UID").value(userId);
     out.endObject();
 }
@@ -329,13 +329,13 @@ Answer GameService::ranking(Call& call) {
     out.beginObject();
     out.key("HAS_MORE").value(ranking->hasMore);
     out.key("ME").beginObject();
-    out.key("COINSGEMS").value(ranking->me ? seconds(ranking->me->micros) : 0.0);
+    out.key("COINSGEMS").secondsValue(ranking->me ? ranking->me->micros : 0);
     out.key("RANK").value(ranking->me ? ranking->me->rank : std::int64_t{0});
     out.endObject();
     out.key("RANK100").beginArray();
     for (const RankEntry& entry : ranking->entries) {
         out.beginObject();
-        out.key("COINSGEMS").value(seconds(entry.micros));
+        out.key("COINSGEMS").secondsValue(entry.micros);
         out.key("RANK").value(entry.rank);
         out.key("UID").value(entry.userId);
         out.key("USER_GAMEINFO").beginObject();

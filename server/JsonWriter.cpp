@@ -169,6 +169,33 @@ JsonWriter& JsonWriter::value(double number) {
     return *this;
 }
 
+JsonWriter& JsonWriter::secondsValue(std::int64_t micros) {
+    static constexpr std::uint64_t kMicrosPerSecond = 1000000;
+    char buffer[40];
+    std::size_t size = 0;
+    // Unsigned, so the most negative count has a magnitude too.
+    std::uint64_t magnitude = static_cast<std::uint64_t>(micros);
+    if (micros < 0) {
+        buffer[size++] = '-';
+        magnitude = ~magnitude + 1;
+    }
+    char* end =
+        std::to_chars(buffer + size, buffer + sizeof(buffer), magnitude / kMicrosPerSecond).ptr;
+    size = static_cast<std::size_t>(end - buffer);
+    buffer[size++] = '.';
+    std::uint64_t fraction = magnitude % kMicrosPerSecond;
+    // Six digits, then the trailing zeros cut down to one digit after the point.
+    for (std::uint64_t unit = kMicrosPerSecond / 10; unit > 0; unit /= 10) {
+        buffer[size++] = static_cast<char>('0' + fraction / unit);
+        fraction %= unit;
+    }
+    while (buffer[size - 1] == '0' && buffer[size - 2] != '.') {
+        --size;
+    }
+    token(0, std::string_view(buffer, size), {});
+    return *this;
+}
+
 JsonWriter& JsonWriter::value(bool flag) {
     token(0, flag ? "true" : "false", {});
     return *this;

@@ -37,6 +37,9 @@ public:
     JsonWriter& unsignedValue(std::uint64_t number);
     /// A real value; NaN and infinities are written as null.
     JsonWriter& value(double number);
+    /// A time of `micros` whole microseconds, in seconds as `value(double)` writes them
+    /// ("61.25", "0.0"), worked out from the integer (no real number formatted).
+    JsonWriter& secondsValue(std::int64_t micros);
     /// A boolean value.
     JsonWriter& value(bool flag);
     /// A null value.
