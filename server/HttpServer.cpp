@@ -48,8 +48,9 @@ std::string_view contentType(const httplib::Request& request) {
     return found->second;
 }
 
-bool isFormBody(const httplib::Request& request) {
-    const std::string_view type = contentType(request);
+// True when `type` (a "Content-Type" value) names a form body, in any case, with or without
+// parameters.
+bool isFormType(std::string_view type) {
     const std::string_view expected = kFormType;
     if (type.size() < expected.size()) {
         return false;
@@ -68,8 +69,9 @@ bool isFormBody(const httplib::Request& request) {
 // handler, refusals included (413 for a body over the limits, 400 for a broken one; the status
 // is set on `response` and the error handler answers). A multipart body is read through and
 // dropped: it is refused later all the same, and the connection must stay in step.
-bool readBody(const httplib::Request& request, httplib::Response& response,
+bool readBody(const httplib::Request& request, std::string_view type, httplib::Response& response,
               const httplib::ContentReader& content, std::string& body) {
+    // The library's own test, so it reads the body the way it is asked to.
     if (request.is_multipart_form_data()) {
         std::size_t parts = 0;
         return content(
@@ -84,7 +86,7 @@ bool readBody(const httplib::Request& request, httplib::Response& response,
         })) {
         return false;
     }
-    if (contentType(request).rfind(kFormType, 0) == 0 && body.size() > kLibraryFormBytes) {
+    if (type.rfind(kFormType, 0) == 0 && body.size() > kLibraryFormBytes) {
         response.status = 413;
         return false;
     }
@@ -141,14 +143,15 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
     // form into a parameter map of its own, which nothing here reads.
     m_http->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
                               const httplib::ContentReader& content) {
+        const std::string_view type = contentType(request);
         std::string body;
-        if (readBody(request, response, content, body)) {
-            answerPost(request, body, response);
+        if (readBody(request, type, response, content, body)) {
+            answerPost(request, type, body, response);
         }
     });
     // A request without a body never reaches a content reader.
     m_http->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        answerPost(request, request.body, response);
+        answerPost(request, contentType(request), request.body, response);
     });
     // Answers httplib makes by itself (a body over the limit, an unknown path or method) get
     // the same JSON shape as every other refusal.
@@ -181,14 +184,14 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
     }
 }
 
-void HttpServer::answerPost(const httplib::Request& request, std::string_view body,
-                            httplib::Response& response) {
+void HttpServer::answerPost(const httplib::Request& request, std::string_view type,
+                            std::string_view body, httplib::Response& response) {
     const bool game = GameService::handles(request.path);
     if (!game && !SocialService::handles(request.path)) {
         send(response, Answer::failure("unknown endpoint", 404));
         return;
     }
-    if (!isFormBody(request)) {
+    if (!isFormType(type)) {
         send(response, Answer::failure("the body must be " + std::string(kFormType), 415));
         return;
     }

@@ -40,8 +40,8 @@ public:
     void stop();
 
 private:
-    // Answers a POST whose body `body` was read.
-    void answerPost(const httplib::Request& request, std::string_view body,
+    // Answers a POST whose body `body`, of the content type `type`, was read.
+    void answerPost(const httplib::Request& request, std::string_view type, std::string_view body,
                     httplib::Response& response);
     void logRequest(const std::string& method, const std::string& path, int httpStatus, int status,
                     double milliseconds, std::size_t bytes, const std::string& remote);
