@@ -261,20 +261,21 @@ std::optional<RankingPage>
 GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessionHash,
                                   std::int64_t now, std::int64_t idleSeconds, std::int64_t level,
                                   std::int64_t page, std::int64_t pageSize) {
-    // The session's row (its last use in the first column), then the best times of the player
-    // and their friends (first column NULL). PostgreSQL keeps them together per player and level
-    // in circle_times (see the schema): one range of one index. On SQLite the player and their
-    // friends drive the join: a ranking costs one look-up per friend, however many players have
-    // a time on the level (CROSS JOIN keeps SQLite from turning the order round). Nothing in
-    // either needs a temporary table (no UNION, no ORDER BY): a circle is at most a few thousand
-    // players, sorted here. Without the session the times are dropped unread.
+    // The session's row (user id NULL, its last use in the third column), then the best times
+    // of the player and their friends (user id, nick, time: three columns, no NULL to send or
+    // skip in each). PostgreSQL keeps them together per player and level in circle_times (see
+    // the schema): one range of one index. On SQLite the player and their friends drive the join: a
+    // ranking costs one look-up per friend, however many players have a time on the level (CROSS
+    // JOIN keeps SQLite from turning the order round). Nothing in either needs a temporary table
+    // (no UNION, no ORDER BY): a circle is at most a few thousand players, sorted here. Without the
+    // session the times are dropped unread.
     SqlResult rows = m_db.read(
         m_db.dialect() == SqlDialect::Postgres
-            ? "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND "
-              "token_hash = $3 UNION ALL SELECT NULL, user_id, nick, micros FROM circle_times "
-              "WHERE owner_id = $2 AND level = $1"
-            : "SELECT last_seen, NULL, NULL, NULL FROM sessions WHERE user_id = $2 AND "
-              "token_hash = $3 UNION ALL SELECT NULL, s.user_id, u.nick, s.micros FROM (SELECT "
+            ? "SELECT NULL, NULL, last_seen FROM sessions WHERE user_id = $2 AND token_hash = "
+              "$3 UNION ALL SELECT user_id, nick, micros FROM circle_times WHERE owner_id = $2 "
+              "AND level = $1"
+            : "SELECT NULL, NULL, last_seen FROM sessions WHERE user_id = $2 AND token_hash = "
+              "$3 UNION ALL SELECT s.user_id, u.nick, s.micros FROM (SELECT "
               "CAST($2 AS BIGINT) AS id UNION ALL SELECT friend_id FROM friends WHERE user_id = "
               "$2 AND friend_id <> $2) c CROSS JOIN scores s JOIN users u ON u.id = s.user_id "
               "WHERE s.user_id = c.id AND s.level = $1",
@@ -288,10 +289,10 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
     std::vector<Time> times;
     times.reserve(rows.rows.size());
     for (const SqlRow& row : rows.rows) {
-        if (row[0]) {
-            lastSeen = columnInt(row[0]);
+        if (!row[0]) {
+            lastSeen = columnInt(row[2]);
         } else {
-            times.push_back({columnInt(row[1]), columnInt(row[3]), &row});
+            times.push_back({columnInt(row[0]), columnInt(row[2]), &row});
         }
     }
     if (!lastSeen || !keepSessionAlive(userId, sessionHash, *lastSeen, now, idleSeconds)) {
@@ -311,7 +312,7 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
         if (!onPage && time.userId != userId) {
             continue;
         }
-        RankEntry entry{time.userId, (*time.row)[2].value_or(""), time.micros, i + 1};
+        RankEntry entry{time.userId, (*time.row)[1].value_or(""), time.micros, i + 1};
         if (entry.userId == userId) {
             ranking.me = entry;
         }
