@@ -594,10 +594,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
 
 bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform) {
     m_sentKept = false;
-    // Inside a drawing being kept, everything goes into that one; under a cascading parent the
-    // colours drawn depend on nodes above this one.
-    if (s_keeper != nullptr ||
-        (m_parent != nullptr && (m_parent->m_cascadeOpacity || m_parent->m_cascadeColor))) {
+    // Inside a drawing being kept, everything goes into that one.
+    if (s_keeper != nullptr) {
         return false;
     }
     if (m_keepState == KeepState::Changed) {
@@ -610,6 +608,11 @@ bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform)
         if (m_keepState == KeepState::Kept) {
             m_keepState = KeepState::Seen;
         }
+        return false;
+    }
+    // Under a cascading parent the colours drawn depend on nodes above this one. (Checked only
+    // here: most unchanged nodes move with their parent and are done above.)
+    if (m_parent != nullptr && (m_parent->m_cascadeOpacity || m_parent->m_cascadeColor)) {
         return false;
     }
     switch (m_keepState) {

@@ -293,33 +293,71 @@ protected:
         markDrawingChanged();
     }
 
+    // The members are laid out for the walk of a frame, which reaches most nodes after the
+    // physics has pushed them out of the nearest caches: what a visit reads of a node drawn
+    // afresh (geometry, flags, z-order, parent, children, the transform to the parent) fills the
+    // first two 64-byte lines of the object, the parent transform an unchanged node compares
+    // comes next, and what a frame does not read comes last.
     Vec2 m_position;
     Vec2 m_anchorPoint;
     Size m_contentSize;
     float m_scaleX = 1;
     float m_scaleY = 1;
     float m_rotation = 0;
+
+private:
+    struct KeptQuad;
+    class DrawingKeeper;
+    enum class KeepState : std::uint8_t {
+        Changed,  // drawn afresh on the last visit
+        Seen,     // unchanged once: kept on the next visit under the same parent transform
+        Kept,     // m_keptQuads are what the subtree draws under m_keptParentTransform
+        Unkeeping // something in the subtree draws by itself; walked until it changes
+    };
+
+    mutable float m_transformRotation = 0; // degrees that m_rotationSin / m_rotationCos are of
+
+protected:
     bool m_visible = true;
     bool m_ignoreAnchorPointForPosition = false;
-    std::uint8_t m_opacity = 255;
-    Color3B m_color = Color3B::white();
     bool m_cascadeOpacity = false;
     bool m_cascadeColor = false;
+
+private:
+    // Set by every change to what this node or a descendant draws; cleared by a visit.
+    bool m_drawingChanged = true;
+    KeepState m_keepState = KeepState::Changed;
+    bool m_sentKept = false; // the last visit sent the kept drawing without walking
+    mutable bool m_transformDirty = true;
+
+protected:
     int m_zOrder = 0;
+    Node* m_parent = nullptr;
+    std::vector<Node*> m_children; // retained, kept in drawing order
+
+private:
+    // The transform to the parent, rebuilt on use after a geometry change; the sine and cosine
+    // are kept apart since a node often moves without turning.
+    mutable AffineTransform m_transform;
+    mutable float m_rotationSin = 0;
+    mutable float m_rotationCos = 1;
+    // The parent transform of the last visits that found the drawing unchanged (compared on
+    // every visit of an unchanged node), and what the subtree drew under it.
+    AffineTransform m_keptParentTransform;
+    std::vector<KeptQuad> m_keptQuads;
+
+protected:
+    std::uint8_t m_opacity = 255;
+    Color3B m_color = Color3B::white();
     int m_tag = kNodeTagInvalid;
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr;
-    Node* m_parent = nullptr;
-    std::vector<Node*> m_children; // retained, kept in drawing order
     std::uint64_t m_orderOfArrival = 0;
     bool m_running = false;
     Scheduler* m_scheduler = nullptr;
     ActionManager* m_actionManager = nullptr;
 
 private:
-    struct KeptQuad;
-    class DrawingKeeper;
-
     /// The walk of `visit` once it is known the node must be drawn afresh.
     void visitChildrenAndSelf(Renderer& renderer, const AffineTransform& transform);
     /// With the drawing unchanged since the last visit: sends the kept drawing (true), or keeps
@@ -339,30 +377,6 @@ private:
     // The keeper of the drawing being kept now, if any (only one at a time: the topmost
     // unchanged subtree keeps everything under it).
     static DrawingKeeper* s_keeper;
-    enum class KeepState : std::uint8_t {
-        Changed,  // drawn afresh on the last visit
-        Seen,     // unchanged once: kept on the next visit under the same parent transform
-        Kept,     // m_keptQuads are what the subtree draws under m_keptParentTransform
-        Unkeeping // something in the subtree draws by itself; walked until it changes
-    };
-
-    // Set by every change to what this node or a descendant draws; cleared by a visit.
-    bool m_drawingChanged = true;
-    KeepState m_keepState = KeepState::Changed;
-    bool m_sentKept = false; // the last visit sent the kept drawing without walking
-
-    // The parent transform of the last visits that found the drawing unchanged, and what the
-    // subtree drew under it.
-    AffineTransform m_keptParentTransform;
-    std::vector<KeptQuad> m_keptQuads;
-
-    // The transform to the parent, rebuilt on use after a geometry change; the sine and cosine
-    // are kept apart since a node often moves without turning.
-    mutable AffineTransform m_transform;
-    mutable float m_transformRotation = 0; // degrees that m_rotationSin / m_rotationCos are of
-    mutable float m_rotationSin = 0;
-    mutable float m_rotationCos = 1;
-    mutable bool m_transformDirty = true;
 };
 
 } // namespace engine

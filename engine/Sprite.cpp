@@ -248,7 +248,13 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
         return;
     }
     if (m_quadDirty) {
-        buildQuadGeometry(m_quad);
+        Quad local;
+        buildQuadGeometry(local);
+        m_quad = {local.bl.position.x,
+                  local.bl.position.y,
+                  local.tr.position.x,
+                  local.tr.position.y,
+                  {local.bl.texCoords, local.br.texCoords, local.tl.texCoords, local.tr.texCoords}};
         m_quadDirty = false;
     }
     // Our own colour and opacity tell us when they change; a cascading parent's (and its
@@ -272,10 +278,11 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
         return;
     }
     // Only the corners move with the transform.
-    const Quad quad{{transform.apply(m_quad.bl.position), color, m_quad.bl.texCoords},
-                    {transform.apply(m_quad.br.position), color, m_quad.br.texCoords},
-                    {transform.apply(m_quad.tl.position), color, m_quad.tl.texCoords},
-                    {transform.apply(m_quad.tr.position), color, m_quad.tr.texCoords}};
+    const QuadGeometry& local = m_quad;
+    const Quad quad{{transform.apply({local.x1, local.y1}), color, local.texCoords[0]},
+                    {transform.apply({local.x2, local.y1}), color, local.texCoords[1]},
+                    {transform.apply({local.x1, local.y2}), color, local.texCoords[2]},
+                    {transform.apply({local.x2, local.y2}), color, local.texCoords[3]}};
     noteOwnDraw(true);
     renderer.drawQuads(m_texture, &quad, 1, m_blendFunc);
 }

@@ -96,31 +96,43 @@ protected:
 
     void updateDisplayedColor() override { m_colorDirty = true; }
 
+    // Laid out like Node's members: what `draw` reads comes first and fits two 64-byte lines
+    // right after the node's own.
     Texture2D* m_texture = nullptr; // retained
     Rect m_rect;
-    bool m_rectRotated = false;
-    /// Where the rectangle's bottom-left corner sits in the content box (trimmed frames).
-    Vec2 m_offsetPosition;
-    /// Offset of the frame from the untrimmed picture's centre.
-    Vec2 m_unflippedOffset;
-    bool m_flipX = false;
-    bool m_flipY = false;
     BlendFunc m_blendFunc = BlendFunc::premultiplied();
     /// Set when the texture, rectangle, offset, flips or content size change; subclasses that
     /// write those members directly set it too, and call markDrawingChanged.
     bool m_quadDirty = true;
+    bool m_flipX = false;
+    bool m_flipY = false;
+    bool m_rectRotated = false;
+
+private:
+    /// The local quad without its colours: the corners span x1..x2 and y1..y2, with texture
+    /// coordinates bottom-left, bottom-right, top-left, top-right.
+    struct QuadGeometry {
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        Vec2 texCoords[4];
+    };
+
+    bool m_colorDirty = true;
+    // The vertex colour while no parent cascades its opacity or colour into ours.
+    Color4B m_vertexColor;
+    // The local quad's positions and texture coordinates, rebuilt by `draw` when m_quadDirty.
+    QuadGeometry m_quad;
+
+protected:
+    /// Where the rectangle's bottom-left corner sits in the content box (trimmed frames).
+    Vec2 m_offsetPosition;
+    /// Offset of the frame from the untrimmed picture's centre.
+    Vec2 m_unflippedOffset;
 
 private:
     /// Corner positions and texture coordinates of the local quad (no colours).
     void buildQuadGeometry(Quad& quad) const;
     /// The vertex colour from the displayed opacity and colour.
     Color4B vertexColor() const;
-
-    // The local quad's positions and texture coordinates, rebuilt by `draw` when m_quadDirty.
-    Quad m_quad;
-    // The vertex colour while no parent cascades its opacity or colour into ours.
-    Color4B m_vertexColor;
-    bool m_colorDirty = true;
 };
 
 } // namespace engine
