@@ -576,23 +576,10 @@ Node::visitChildrenAndSelf(Renderer& renderer, const AffineTransform& parentTran
     }
 }
 
-void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
-    if (!m_visible) {
-        return;
-    }
-    if (!m_drawingChanged) {
-        if (visitKept(renderer, parentTransform)) {
-            return;
-        }
-    } else {
-        m_keepState = KeepState::Changed;
-        m_sentKept = false;
-    }
-    visitChildrenAndSelf(renderer, parentTransform);
-    m_drawingChanged = false;
-}
-
-bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform) {
+// Inlined into visit: most unchanged nodes move with their parent and are done here, without
+// the call that sends or keeps a drawing.
+[[gnu::always_inline]] inline bool Node::visitKept(Renderer& renderer,
+                                                   const AffineTransform& parentTransform) {
     m_sentKept = false;
     // Inside a drawing being kept, everything goes into that one.
     if (s_keeper != nullptr) {
@@ -610,8 +597,31 @@ bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform)
         }
         return false;
     }
+    if (m_keepState == KeepState::Unkeeping) {
+        return false;
+    }
+    return sendOrKeepDrawing(renderer, parentTransform);
+}
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!m_visible) {
+        return;
+    }
+    if (!m_drawingChanged) {
+        if (visitKept(renderer, parentTransform)) {
+            return;
+        }
+    } else {
+        m_keepState = KeepState::Changed;
+        m_sentKept = false;
+    }
+    visitChildrenAndSelf(renderer, parentTransform);
+    m_drawingChanged = false;
+}
+
+bool Node::sendOrKeepDrawing(Renderer& renderer, const AffineTransform& parentTransform) {
     // Under a cascading parent the colours drawn depend on nodes above this one. (Checked only
-    // here: most unchanged nodes move with their parent and are done above.)
+    // here: most unchanged nodes move with their parent and are done in visitKept.)
     if (m_parent != nullptr && (m_parent->m_cascadeOpacity || m_parent->m_cascadeColor)) {
         return false;
     }
@@ -622,7 +632,7 @@ bool Node::visitKept(Renderer& renderer, const AffineTransform& parentTransform)
         }
         m_sentKept = true;
         return true;
-    case KeepState::Unkeeping:
+    case KeepState::Unkeeping: // sent back by visitKept
         return false;
     case KeepState::Changed:
     case KeepState::Seen:

@@ -364,6 +364,8 @@ private:
     /// this visit's drawing when the parent transform held still (true), or neither (false:
     /// the caller walks as usual).
     bool visitKept(Renderer& renderer, const AffineTransform& parentTransform);
+    /// The rest of `visitKept` once the parent transform is found the same as last time.
+    bool sendOrKeepDrawing(Renderer& renderer, const AffineTransform& parentTransform);
     static void noteOwnDrawWhileKeeping(bool sentQuad);
     /// The kept transform to the parent, worked out afresh first after a geometry change.
     const AffineTransform& localTransform() const {
