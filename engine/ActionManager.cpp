@@ -71,6 +71,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::detach(Entry& entry, std::size_t index) {
     Action* action = entry.slots[index].action;
     entry.slots[index].action = nullptr;
+    m_sweepNeeded = true;
     action->stop();
     if (m_inUpdate) {
         // The action may be the one being stepped (a call-back that stops its own sequence).
@@ -195,9 +196,11 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::sweep() {
-    if (m_inUpdate) {
+    // Only an unlisted action leaves anything to sweep: most frames there is none.
+    if (m_inUpdate || !m_sweepNeeded) {
         return;
     }
+    m_sweepNeeded = false;
     std::vector<Ref*> released;
     for (Action* action : m_released) {
         released.push_back(action);

@@ -48,6 +48,7 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<Action*> m_released; // removed during a step, released after it
     bool m_inUpdate = false;
+    bool m_sweepNeeded = false; // an action was unlisted since the last sweep
 };
 
 } // namespace engine
