@@ -134,6 +134,31 @@ TEST_F(ActionTest, StoppingFromInsideACallbackEndsTheSequence) {
     EXPECT_EQ(m_log, std::vector<std::string>{"a"});
 }
 
+// The manager holds a node while it has actions and each action while it runs: whether an
+// action ends in a step, is stopped from inside one or from outside, both are let go.
+TEST_F(ActionTest, EndedAndStoppedActionsLetGoOfThemselvesAndTheirNode) {
+    const unsigned idle = m_node->getReferenceCount();
+    RefPtr<Action> finishing(DelayTime::create(0.5f));
+    RefPtr<Action> stoppedInStep(RepeatForever::create(DelayTime::create(1)));
+    RefPtr<Action> stoppedOutside(RepeatForever::create(DelayTime::create(1)));
+    run(finishing.get());
+    run(stoppedInStep.get());
+    run(stoppedOutside.get());
+    run(CallFunc::create([&] { m_manager.removeAction(stoppedInStep.get()); }));
+    const unsigned held = finishing->getReferenceCount();
+    EXPECT_GT(m_node->getReferenceCount(), idle);
+
+    steps(3, 0.3f); // the delay ends, the call runs once and stops its neighbour
+    EXPECT_EQ(finishing->getReferenceCount(), held - 1);
+    EXPECT_EQ(stoppedInStep->getReferenceCount(), held - 1);
+    EXPECT_EQ(m_manager.numberOfRunningActionsInTarget(m_node.get()), 1u);
+
+    m_manager.removeAction(stoppedOutside.get());
+    EXPECT_EQ(stoppedOutside->getReferenceCount(), held - 1);
+    EXPECT_EQ(m_manager.numberOfRunningActionsInTarget(m_node.get()), 0u);
+    EXPECT_EQ(m_node->getReferenceCount(), idle);
+}
+
 TEST_F(ActionTest, RemoveSelfTakesTheNodeOutAndStopsItsActions) {
     RefPtr<Node> parent(Node::create());
     parent->addChild(m_node.get());
