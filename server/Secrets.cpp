@@ -3,12 +3,18 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <memory>
 #include <sys/random.h>
 #include <vector>
 
 namespace server {
 
 namespace {
+
+// Frees a digest context kept by a thread.
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
 
 bool fillRandom(unsigned char* out, std::size_t size) {
     std::size_t filled = 0;
@@ -68,7 +74,15 @@ std::string Secrets::digest(std::string_view text) {
     // Fetched once: a digest named by EVP_sha256() is looked up again (under a process-wide
     // lock) on every use.
     static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    EVP_Digest(text.data(), text.size(), out, &size, sha256 ? sha256 : EVP_sha256(), nullptr);
+    const EVP_MD* const md = sha256 ? sha256 : EVP_sha256();
+    // Each thread keeps its context: a one-off digest allocates and frees a new one every time,
+    // which costs as much as the hashing of a session id.
+    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex2(context.get(), md, nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), text.data(), text.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), out, &size) != 1) {
+        EVP_Digest(text.data(), text.size(), out, &size, md, nullptr);
+    }
     return toHex(out, size);
 }
 
