@@ -5,6 +5,12 @@
 
 #include <atomic>
 
+#ifdef __linux__
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace server {
 
 DatabasePool::Lease::~Lease() {
@@ -87,15 +93,52 @@ void DatabasePool::giveBack(std::unique_ptr<Database> db) {
 
 namespace {
 
-// Sets a waiting thread's flag and wakes it. Under its lock: once the thread sees the flag it
-// may return and end, taking its wait with it, so nothing may touch the wait after that.
-void tell(std::mutex& mutex, std::condition_variable& wake, bool& flag) {
-    std::lock_guard lock(mutex);
-    flag = true;
-    wake.notify_one();
+// The bits of a waiting read's signal.
+constexpr std::uint32_t kReadDone = 1;
+constexpr std::uint32_t kReadLead = 2;
+constexpr std::uint32_t kReadAsleep = 4;
+
+// Sleeps while `word` still holds `value` (or until woken by chance: callers look again).
+void sleepWhile(std::atomic<std::uint32_t>& word, std::uint32_t value) {
+#ifdef __linux__
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr,
+            nullptr, 0);
+#else
+    word.wait(value);
+#endif
+}
+
+// Wakes the thread sleeping on `word`. On Linux it passes only the address to the kernel and
+// reads nothing there: the word may already have gone with a thread that saw its signal and
+// ended (the kernel then wakes no one, or at worst someone who looks again and sleeps on).
+void wake(std::atomic<std::uint32_t>& word) {
+#ifdef __linux__
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr,
+            nullptr, 0);
+#else
+    word.notify_one();
+#endif
 }
 
 } // namespace
+
+bool DatabasePool::tell(WaitingRead& read, std::uint32_t what) {
+    return (read.signal.fetch_or(what, std::memory_order_acq_rel) & kReadAsleep) != 0;
+}
+
+std::uint32_t DatabasePool::awaitSignal(WaitingRead& read) {
+    std::uint32_t seen = read.signal.load(std::memory_order_acquire);
+    while ((seen & (kReadDone | kReadLead)) == 0) {
+        // Say it sleeps before sleeping: a teller that comes between the two sees the bit, and
+        // the sleep then ends at once because the word has changed.
+        if ((seen & kReadAsleep) != 0 || read.signal.compare_exchange_weak(
+                                             seen, seen | kReadAsleep, std::memory_order_acq_rel)) {
+            sleepWhile(read.signal, seen | kReadAsleep);
+            seen = read.signal.load(std::memory_order_acquire);
+        }
+    }
+    return seen;
+}
 
 SqlResult DatabasePool::read(std::string_view sql, const std::vector<SqlValue>& params) {
     if (m_maxReadTrips == 0) {
@@ -103,15 +146,13 @@ SqlResult DatabasePool::read(std::string_view sql, const std::vector<SqlValue>& 
         return lease.db().run(sql, params);
     }
     static thread_local WaitingRead own;
-    {
-        std::lock_guard lock(own.mutex);
-        own.done = false;
-        own.lead = false;
-        own.statement.sql = sql;
-        own.statement.params = &params;
-        own.statement.result = {};
-        own.statement.failure.reset();
-    }
+    // Only a lead asked for during an earlier read can still arrive; it finds the queue as it is
+    // and does no harm.
+    own.signal.store(0, std::memory_order_relaxed);
+    own.statement.sql = sql;
+    own.statement.params = &params;
+    own.statement.result = {};
+    own.statement.failure.reset();
     {
         std::lock_guard lock(m_readMutex);
         m_reads.push_back(&own);
@@ -120,14 +161,11 @@ SqlResult DatabasePool::read(std::string_view sql, const std::vector<SqlValue>& 
     // its own read to come back, or to be asked to lead the next trip.
     leadReadTrip();
     for (;;) {
-        {
-            std::unique_lock lock(own.mutex);
-            own.wake.wait(lock, [] { return own.done || own.lead; });
-            if (own.done) {
-                break;
-            }
-            own.lead = false;
+        std::uint32_t told = awaitSignal(own);
+        if ((told & kReadDone) != 0) {
+            break;
         }
+        own.signal.fetch_and(~(kReadLead | kReadAsleep), std::memory_order_acq_rel);
         leadReadTrip();
     }
     if (own.statement.failure) {
@@ -136,13 +174,18 @@ SqlResult DatabasePool::read(std::string_view sql, const std::vector<SqlValue>& 
     return std::move(own.statement.result);
 }
 
-DatabasePool::WaitingRead* DatabasePool::nextLeader() {
-    return !m_reads.empty() && m_readTrips < m_maxReadTrips ? m_reads.front() : nullptr;
+std::atomic<std::uint32_t>* DatabasePool::askNextLeader() {
+    if (m_reads.empty() || m_readTrips >= m_maxReadTrips) {
+        return nullptr;
+    }
+    // Told under the queue's lock: the read cannot have left (and its thread ended) before.
+    WaitingRead& front = *m_reads.front();
+    return tell(front, kReadLead) ? &front.signal : nullptr;
 }
 
 void DatabasePool::leadReadTrip() {
     std::vector<WaitingRead*> trip;
-    WaitingRead* leader = nullptr;
+    std::atomic<std::uint32_t>* leader = nullptr;
     {
         std::lock_guard lock(m_readMutex);
         if (m_reads.empty() || m_readTrips >= m_maxReadTrips) {
@@ -154,10 +197,10 @@ void DatabasePool::leadReadTrip() {
         }
         ++m_readTrips;
         // Reads left behind start a trip of their own while there is room for one.
-        leader = nextLeader();
+        leader = askNextLeader();
     }
     if (leader) {
-        tell(leader->mutex, leader->wake, leader->lead);
+        wake(*leader);
     }
     std::vector<BatchStatement*> statements;
     statements.reserve(trip.size());
@@ -175,16 +218,21 @@ void DatabasePool::leadReadTrip() {
     {
         std::lock_guard lock(m_readMutex);
         --m_readTrips;
-        leader = nextLeader();
+        leader = askNextLeader();
     }
     if (leader) {
-        tell(leader->mutex, leader->wake, leader->lead);
+        wake(*leader);
     }
     for (WaitingRead* read : trip) {
         if (failure && !read->statement.failure) {
             read->statement.failure = failure;
         }
-        tell(read->mutex, read->wake, read->done);
+        // Once told, the thread may return and end, taking its wait with it: only the wake-up's
+        // address may be used after it.
+        std::atomic<std::uint32_t>& word = read->signal;
+        if (tell(*read, kReadDone)) {
+            wake(word);
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "Database.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -73,21 +75,24 @@ private:
     /// so a late wake-up from an earlier trip never reaches a read that has gone.
     struct WaitingRead {
         BatchStatement statement;
-        std::mutex mutex;
-        std::condition_variable wake;
-        /// Its trip came back (guarded by `mutex`).
-        bool done = false;
-        /// It is asked to lead the next trip (guarded by `mutex`).
-        bool lead = false;
+        /// What the thread is told (`kReadDone`, `kReadLead`) and whether it sleeps
+        /// (`kReadAsleep`): a teller wakes it only when it really sleeps.
+        std::atomic<std::uint32_t> signal{0};
     };
 
     void giveBack(std::unique_ptr<Database> db);
     /// Sends the reads at the front of the queue in one trip when there is room for one, and
     /// tells their threads.
     void leadReadTrip();
-    /// Asks the thread of the first queued read to lead a trip; called with `m_readMutex` held,
-    /// returns the read to tell once it is released (nullptr: none).
-    WaitingRead* nextLeader();
+    /// Tells a waiting read `what` (`kReadDone` or `kReadLead`); true when its thread sleeps
+    /// and must be woken.
+    static bool tell(WaitingRead& read, std::uint32_t what);
+    /// Waits until the read is told something; returns what it was told.
+    static std::uint32_t awaitSignal(WaitingRead& read);
+    /// Asks the thread of the first queued read to lead a trip when there is room for one;
+    /// called with `m_readMutex` held, returns the word to wake once it is released (nullptr:
+    /// none).
+    std::atomic<std::uint32_t>* askNextLeader();
 
     Opener m_opener;
     std::size_t m_size;
