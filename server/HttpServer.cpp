@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include "GameStore.h"
+#include "HttpConnections.h"
 
 #include <httplib.h>
 
@@ -105,7 +106,7 @@ void send(httplib::Response& response, Answer&& answer) {
 
 HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameService::Clock clock)
     : m_config(config), m_pool(pool), m_game(config, pool, clock), m_social(config, pool, clock),
-      m_http(std::make_unique<httplib::Server>()) {
+      m_http(std::make_unique<HttpConnections>()) {
     if (config.accessLog == "-") {
         m_log = stderr;
     } else if (config.accessLog != "off") {
@@ -121,10 +122,9 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
     m_http->set_tcp_nodelay(true);
     // Address reuse for a quick restart, but no port sharing: a second server started on the
     // same port by mistake must fail, not take half the requests.
-    m_http->set_socket_options([this](socket_t sock) {
+    m_http->set_socket_options([](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        m_listenSocket = sock;
     });
 
     m_http->Get("/health", [](const httplib::Request&, httplib::Response& response) {
@@ -221,15 +221,19 @@ bool HttpServer::bind(std::string& error) {
         error = "cannot listen on " + m_config.host + ":" + std::to_string(m_config.port);
         return false;
     }
+    if (!m_http->takeListenSocket()) {
+        error = "cannot listen on " + m_config.host + ":" + std::to_string(m_config.port);
+        return false;
+    }
     // The HTTP library listens with a tiny backlog; listening again only makes it longer.
-    ::listen(m_listenSocket, kListenBacklog);
+    ::listen(m_http->listenSocket(), kListenBacklog);
     return true;
 }
 
 void HttpServer::run() {
     m_runBegun = true;
     if (!m_stopAsked) {
-        m_http->listen_after_bind();
+        m_http->serve();
     }
     m_runEnded = true;
 }
@@ -240,11 +244,11 @@ void HttpServer::stop() {
     // `run()` sees the request and never listens, or it has begun and this waits for its loop.
     m_stopAsked = true;
     if (m_runBegun) {
-        while (!m_http->is_running() && !m_runEnded) {
+        while (!m_http->serving() && !m_runEnded) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    m_http->stop();
+    m_http->stopServing();
 }
 
 void HttpServer::logRequest(const std::string& method, const std::string& path, int httpStatus,

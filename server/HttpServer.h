@@ -13,12 +13,13 @@
 #include <string_view>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace server {
+
+class HttpConnections;
 
 /// The HTTP side: a thread pool and keep-alive connections in front of the game's endpoints,
 /// the desktop social network and the health checks. Bodies must be form-encoded and no larger
@@ -50,10 +51,8 @@ private:
     DatabasePool& m_pool;
     GameService m_game;
     SocialService m_social;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<HttpConnections> m_http;
     int m_port = 0;
-    /// The listening socket, once bound.
-    int m_listenSocket = -1;
     std::mutex m_logMutex;
     std::FILE* m_log = nullptr;
     bool m_ownsLog = false;

@@ -1,0 +1,133 @@
+#include "ServerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace servertest {
+namespace {
+
+// A raw client connection: what a server sends is read byte for byte.
+class RawClient {
+public:
+    explicit RawClient(int port) : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval wait{10, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        m_connected =
+            ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawClient() { ::close(m_socket); }
+    bool connected() const { return m_connected; }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    // The next answer (head and body, by its Content-Length); empty when the server closed first.
+    std::string answer() {
+        for (;;) {
+            std::size_t headEnd = m_pending.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                std::size_t length = 0;
+                std::size_t field = m_pending.find("Content-Length: ");
+                if (field != std::string::npos && field < headEnd) {
+                    length = std::stoul(m_pending.substr(field + 16));
+                }
+                if (m_pending.size() >= headEnd + 4 + length) {
+                    std::string whole = m_pending.substr(0, headEnd + 4 + length);
+                    m_pending.erase(0, whole.size());
+                    return whole;
+                }
+            }
+            if (!receive()) {
+                return {};
+            }
+        }
+    }
+    // True when the server closed the connection with nothing more sent.
+    bool closedByServer() { return m_pending.empty() && !receive() && m_pending.empty(); }
+
+private:
+    bool receive() {
+        char buffer[4096];
+        ssize_t got = ::recv(m_socket, buffer, sizeof(buffer), 0);
+        if (got <= 0) {
+            return false;
+        }
+        m_pending.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+    int m_socket;
+    bool m_connected = false;
+    std::string m_pending;
+};
+
+std::string loginWithoutDevice() {
+    return "POST /user/login/v1.0 HTTP/1.1\r\nHost: x\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\n"
+           "deviceid=";
+}
+
+// A client may send its next requests before the answers come: each is answered, in order, and
+// the connection stays open for more.
+TEST(HttpConnections, RequestsSentAheadAreAnsweredInOrder) {
+    ServerHarness server(server::ServerConfig{});
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.send(
+        "GET /health HTTP/1.1\r\nHost: x\r\n\r\nGET /health/ready HTTP/1.1\r\nHost: x\r\n\r\n" +
+        loginWithoutDevice());
+    EXPECT_NE(client.answer().find("{\"RESULT\":{\"MSG\":\"ok\",\"STATUS\":1}}"),
+              std::string::npos);
+    EXPECT_NE(client.answer().find("{\"RESULT\":{\"MSG\":\"ready\",\"STATUS\":1}}"),
+              std::string::npos);
+    EXPECT_NE(client.answer().find("\"STATUS\":0"), std::string::npos);
+    client.send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.answer().rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+}
+
+// A request whose end cannot be told is refused with a JSON answer and its connection closed:
+// the bytes after it (here a valid request) are never taken for a request of their own.
+TEST(HttpConnections, ARequestWithoutFramingIsRefusedAndItsConnectionClosed) {
+    server::ServerConfig config;
+    config.maxBodyBytes = 1024;
+    ServerHarness server(config);
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"no request line", "garbage\r\n\r\n", "HTTP/1.1 400 "},
+        {"unknown method", "BREW /health HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 "},
+        {"header line too long",
+         "GET /health HTTP/1.1\r\nHost: x\r\nX: " + std::string(10000, 'y') + "\r\n\r\n",
+         "HTTP/1.1 400 "},
+        {"body over the limit",
+         "POST /user/login/v1.0 HTTP/1.1\r\nHost: x\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 2048\r\n\r\n" +
+             std::string(2048, 'a'),
+         "HTTP/1.1 413 "},
+    };
+    for (const Case& c : cases) {
+        RawClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.send(c.request + "GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::string answer = client.answer();
+        EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.what << "\n" << answer;
+        EXPECT_NE(answer.find("\"STATUS\":0"), std::string::npos) << c.what << "\n" << answer;
+        EXPECT_TRUE(client.closedByServer()) << c.what;
+    }
+}
+
+} // namespace
+} // namespace servertest
