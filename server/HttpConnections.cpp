@@ -77,36 +77,43 @@ void HttpConnections::serve() {
     m_serving = false;
     // Every connection finishes the request it is answering; idle ones were told to close.
     queue->shutdown();
-    std::lock_guard lock(m_waitingMutex);
+    std::lock_guard lock(m_connectionsMutex);
     ::close(m_listenSocket);
     m_listenSocket = -1;
 }
 
 void HttpConnections::stopServing() {
-    // Under the lock `serve()` closes the listening socket with, so its number cannot have gone
-    // to another file meanwhile.
-    std::lock_guard lock(m_waitingMutex);
+    // Under the lock `serve()` closes the listening socket with and connections leave with, so
+    // no socket's number can have gone to another file meanwhile.
+    std::lock_guard lock(m_connectionsMutex);
     m_stopping = true;
     if (m_listenSocket >= 0) {
         // Ends the accept under way (the socket is closed when `serve()` returns).
         ::shutdown(m_listenSocket, SHUT_RDWR);
     }
-    for (int socket : m_waiting) {
-        ::shutdown(socket, SHUT_RD);
+    // Idle connections see the end of their input and close; a connection answering a request
+    // sees the stop when it is done. A connection marks itself waiting before it looks at
+    // `m_stopping`, and this sets `m_stopping` before it looks at the marks: one of the two
+    // sees the other.
+    for (Connection* connection : m_connections) {
+        if (connection->waiting) {
+            ::shutdown(connection->socket, SHUT_RD);
+        }
     }
 }
 
-bool HttpConnections::setWaiting(int socket, bool waiting) {
-    std::lock_guard lock(m_waitingMutex);
-    if (waiting) {
-        if (m_stopping) {
-            return false;
-        }
-        m_waiting.insert(socket);
-        return true;
+bool HttpConnections::enter(Connection& connection) {
+    std::lock_guard lock(m_connectionsMutex);
+    if (m_stopping) {
+        return false;
     }
-    m_waiting.erase(socket);
-    return !m_stopping;
+    m_connections.insert(&connection);
+    return true;
+}
+
+void HttpConnections::leave(Connection& connection) {
+    std::lock_guard lock(m_connectionsMutex);
+    m_connections.erase(&connection);
 }
 
 void HttpConnections::serveConnection(int socket, const sockaddr_storage& client,
@@ -126,14 +133,27 @@ void HttpConnections::serveConnection(int socket, const sockaddr_storage& client
     ConnectionStream stream(socket, std::move(remoteIp), remotePort, std::move(localIp), localPort,
                             read_timeout_sec_ * kMicrosPerSecond + read_timeout_usec_,
                             write_timeout_sec_ * kMicrosPerSecond + write_timeout_usec_);
+    // Leaves the stop's list before the stream closes the socket (it is destroyed first).
+    Connection self{socket};
+    struct Leave {
+        HttpConnections& server;
+        Connection& connection;
+        ~Leave() { server.leave(connection); }
+    };
+    if (!enter(self)) {
+        return;
+    }
+    Leave leaving{*this, self};
     const int keepAliveMillis = static_cast<int>(keep_alive_timeout_sec_) * kMillisPerSecond;
     const auto noSetup = [](httplib::Request&) {};
     for (std::size_t left = keep_alive_max_count_; left > 0; --left) {
-        if (!setWaiting(socket, true)) {
+        self.waiting = true;
+        if (m_stopping) {
             break;
         }
         const bool arrived = stream.awaitRequest(keepAliveMillis);
-        const bool open = setWaiting(socket, false);
+        self.waiting = false;
+        const bool open = !m_stopping;
         if (!arrived || (!open && !stream.hasBufferedInput())) {
             break;
         }

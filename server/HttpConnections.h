@@ -35,17 +35,26 @@ public:
     bool serving() const { return m_serving; }
 
 private:
+    /// An open connection as a stop sees it.
+    struct Connection {
+        int socket;
+        /// Waiting for its next request (a stop shuts its reading down then).
+        std::atomic<bool> waiting{false};
+    };
+
     void serveConnection(int socket, const sockaddr_storage& client, socklen_t clientLength);
-    /// Marks the connection waiting for a request (`waiting`) or busy; false when the server
-    /// stops, and the connection should close.
-    bool setWaiting(int socket, bool waiting);
+    /// Adds a connection to those a stop must reach; false when the server is stopping.
+    bool enter(Connection& connection);
+    /// Removes it (before its socket is closed).
+    void leave(Connection& connection);
 
     int m_listenSocket = -1;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_serving{false};
-    std::mutex m_waitingMutex;
-    /// Connections waiting for their next request (a stop shuts their reading down).
-    std::unordered_set<int> m_waiting;
+    /// Guards `m_connections` and the sockets' numbers while a stop uses them; taken once per
+    /// connection, never per request.
+    std::mutex m_connectionsMutex;
+    std::unordered_set<Connection*> m_connections;
 };
 
 } // namespace server
