@@ -116,6 +116,15 @@ void HttpConnections::leave(Connection& connection) {
     m_connections.erase(&connection);
 }
 
+void HttpConnections::serveConnected(int socket) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof(peer);
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+        length = 0;
+    }
+    serveConnection(socket, peer, length);
+}
+
 void HttpConnections::serveConnection(int socket, const sockaddr_storage& client,
                                       socklen_t clientLength) {
     int yes = 1;

@@ -31,6 +31,9 @@ public:
     void serve();
     /// Makes `serve()` return (callable from any thread, also before `serve()`).
     void stopServing();
+    /// Serves one connected socket as `serve()` serves each connection it accepts, on the
+    /// calling thread, until the connection ends; takes the socket.
+    void serveConnected(int socket);
     /// True while `serve()` accepts connections.
     bool serving() const { return m_serving; }
 
