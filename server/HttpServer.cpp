@@ -66,10 +66,10 @@ bool isFormType(std::string_view type) {
            type[expected.size()] == ' ';
 }
 
-// Reads the body of `request` into `body` the way the library reads one before a plain
-// handler, refusals included (413 for a body over the limits, 400 for a broken one; the status
-// is set on `response` and the error handler answers). A multipart body is read through and
-// dropped: it is refused later all the same, and the connection must stay in step.
+// Reads the body of `request` (its content type `type`) into `body` the way the library reads
+// one before a plain handler, refusals included (413 for a body over the limits, 400 for a broken
+// one; the status is set on `response` and the error handler answers). A multipart body is read
+// through and dropped: it is refused later all the same, and the connection must stay in step.
 bool readBody(const httplib::Request& request, std::string_view type, httplib::Response& response,
               const httplib::ContentReader& content, std::string& body) {
     // The library's own test, so it reads the body the way it is asked to.
