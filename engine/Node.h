@@ -296,8 +296,9 @@ protected:
     // The members are laid out for the walk of a frame, which reaches most nodes after the
     // physics has pushed them out of the nearest caches: what a visit reads of a node drawn
     // afresh (geometry, flags, z-order, parent, children, the transform to the parent) fills the
-    // first two 64-byte lines of the object, the parent transform an unchanged node compares
-    // comes next, and what a frame does not read comes last.
+    // first 128 bytes of the object (two or three cache lines, as the allocation falls), the
+    // parent transform an unchanged node compares comes next, and what a frame does not read
+    // comes last.
     Vec2 m_position;
     Vec2 m_anchorPoint;
     Size m_contentSize;

@@ -96,8 +96,8 @@ protected:
 
     void updateDisplayedColor() override { m_colorDirty = true; }
 
-    // Laid out like Node's members: what `draw` reads comes first and fits two 64-byte lines
-    // right after the node's own.
+    // Laid out like Node's members: what `draw` reads comes first, in 84 bytes right after the
+    // node's own members.
     Texture2D* m_texture = nullptr; // retained
     Rect m_rect;
     BlendFunc m_blendFunc = BlendFunc::premultiplied();
