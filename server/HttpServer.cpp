@@ -31,9 +31,6 @@ constexpr int kListenBacklog = 1024;
 thread_local int t_answerStatus = 0;
 thread_local std::chrono::steady_clock::time_point t_requestStart;
 
-// Largest form body the library itself would take, in bytes: it refuses a longer one whose
-// type starts with the form type (in that exact case) with 413, whatever the body limit.
-constexpr std::size_t kLibraryFormBytes = CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH;
 // Most parts of a multipart body the library reads before it refuses the body (400).
 constexpr std::size_t kLibraryMultipartParts = CPPHTTPLIB_MULTIPART_FORM_DATA_FILE_MAX_COUNT;
 
@@ -66,12 +63,14 @@ bool isFormType(std::string_view type) {
            type[expected.size()] == ' ';
 }
 
-// Reads the body of `request` (its content type `type`) into `body` the way the library reads
-// one before a plain handler, refusals included (413 for a body over the limits, 400 for a broken
-// one; the status is set on `response` and the error handler answers). A multipart body is read
-// through and dropped: it is refused later all the same, and the connection must stay in step.
-bool readBody(const httplib::Request& request, std::string_view type, httplib::Response& response,
-              const httplib::ContentReader& content, std::string& body) {
+// Reads the body of `request` into `body` the way the library reads one before a plain handler,
+// refusals included (413 for a body over the configured limit, 400 for a broken one; the library
+// sets the status and the error handler answers). Form bodies are taken up to that limit: the
+// library's own smaller cap for forms would refuse a binding that lists a few hundred friends. A
+// multipart body is read through and dropped: it is refused later all the same, and the
+// connection must stay in step.
+bool readBody(const httplib::Request& request, const httplib::ContentReader& content,
+              std::string& body) {
     // The library's own test, so it reads the body the way it is asked to.
     if (request.is_multipart_form_data()) {
         std::size_t parts = 0;
@@ -81,17 +80,10 @@ bool readBody(const httplib::Request& request, std::string_view type, httplib::R
             },
             [](const char*, std::size_t) { return true; });
     }
-    if (!content([&body](const char* data, std::size_t size) {
-            body.append(data, size);
-            return true;
-        })) {
-        return false;
-    }
-    if (type.rfind(kFormType, 0) == 0 && body.size() > kLibraryFormBytes) {
-        response.status = 413;
-        return false;
-    }
-    return true;
+    return content([&body](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+    });
 }
 
 void send(httplib::Response& response, Answer&& answer) {
@@ -145,7 +137,7 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
                               const httplib::ContentReader& content) {
         const std::string_view type = contentType(request);
         std::string body;
-        if (readBody(request, type, response, content, body)) {
+        if (readBody(request, content, body)) {
             answerPost(request, type, body, response);
         }
     });

@@ -137,8 +137,6 @@ TEST_F(StoreHostile, RefusedBodiesLeaveTheConnectionInStep) {
          "--x\r\nContent-Disposition: form-data; name=\"lv\"\r\n\r\n1001\r\n--x--\r\n",
          "multipart/form-data; boundary=x", 415},
         {"unknown path", "/ranking/nothing/v1.0", read, form, 404},
-        // The HTTP library's own limit for form bodies (8 KB), below the configured one.
-        {"long form", rank, read + "&pad=" + std::string(9000, 'x'), form, 413},
     };
     httplib::Client client("127.0.0.1", server->port());
     client.set_keep_alive(true);

@@ -118,7 +118,15 @@ TEST_F(StoreLives, BindingReportsFriendsWhoAlreadyPlay) {
     server->social("friends/add", annaSocial, {{"code", benSocial.friendCode}});
     server->social("friends/add", benSocial, {{"code", annaSocial.friendCode}});
     ASSERT_EQ(server->bind(ben, benSocial, {annaSocial.socialId}).status(), 1);
-    Reply bound = server->bind(anna, annaSocial, {benSocial.socialId});
+    // A phone lists all of its friends, most of whom do not play: a long list (a body of some
+    // 20 KB, well inside the body limit) is read whole.
+    std::vector<std::string> listed;
+    for (int i = 0; i < 1000; ++i) {
+        listed.push_back(std::to_string(7000000000000000LL + i));
+    }
+    listed.push_back(benSocial.socialId);
+    Reply bound = server->bind(anna, annaSocial, listed);
+    ASSERT_EQ(bound.status(), 1) << bound.text;
     ASSERT_EQ(bound.json["NEW_FRIENDS"].size(), 1u);
     EXPECT_EQ(bound.json["NEW_FRIENDS"][0]["UID"].asInt64(), ben.userId);
     EXPECT_EQ(bound.json["NEW_FRIENDS"][0]["NICKNAME"].asString(), "Ben");
