@@ -56,7 +56,13 @@ for store in sqlite postgres; do
   start_server "$url" "$killed_port" &
   served_ms=$(python3 "$here/fault_client.py" wait "$killed_port" 10)
   wait
-  server_pid=$(pgrep -f "velorak-server --db $url --listen 127.0.0.1:$killed_port" | head -1)
+  # The restarted server is the background job's child: find it by its own command line (any
+  # program name: VELORAK_SERVER may name a copy).
+  server_pid=$(pgrep -f -x -- "$server_program --db $url --listen 127.0.0.1:$killed_port .*" | head -1 || true)
+  if [ -z "$server_pid" ]; then
+    echo "server_faults: the restarted server ($server_program on port $killed_port) is not running" >&2
+    exit 1
+  fi
   verdict=$(python3 "$here/fault_client.py" verify "$store" "$where" "$work/accepted")
   echo "$store: killed with SIGKILL after 2 s of uploads from 32 connections; $verdict;" \
     "restarted server answered after ${served_ms} ms"
