@@ -148,6 +148,12 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
     // Answers httplib makes by itself (a body over the limit, an unknown path or method) get
     // the same JSON shape as every other refusal.
     m_http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        // After these refusals the connection is closed (what follows on it cannot be framed as
+        // a request): the client is told so, and does not send its next request into it.
+        const int status = response.status;
+        if (status == 400 || status == 413 || status == 414 || status == 431) {
+            response.set_header("Connection", "close");
+        }
         if (!response.body.empty()) {
             return;
         }

@@ -125,6 +125,8 @@ TEST(HttpConnections, ARequestWithoutFramingIsRefusedAndItsConnectionClosed) {
         std::string answer = client.answer();
         EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.what << "\n" << answer;
         EXPECT_NE(answer.find("\"STATUS\":0"), std::string::npos) << c.what << "\n" << answer;
+        EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << c.what << "\n"
+                                                                               << answer;
         EXPECT_TRUE(client.closedByServer()) << c.what;
     }
 }
