@@ -7,6 +7,15 @@ namespace {
 
 using StoreHostile = StoreTest;
 
+// A POST of the tables below and the HTTP status it must get.
+struct PostCase {
+    const char* what;
+    std::string path;
+    std::string body;
+    std::string type;
+    int http;
+};
+
 const char* const kTables[] = {"users",           "sessions",       "push_tokens",
                                "social_bindings", "friends",        "scores",
                                "life_asks",       "life_gifts",     "social_accounts",
@@ -42,14 +51,7 @@ TEST_F(StoreHostile, RequestsAreRefusedAndStoreNothing) {
     const std::string login = "/user/login/v1.0";
     const std::string bind = "/friend/bind/facebook/v1.0";
     const std::string form = "application/x-www-form-urlencoded";
-    struct Case {
-        const char* what;
-        std::string path;
-        std::string body;
-        std::string type;
-        int http;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<PostCase> cases = {
         {"SQL in a number", score, "lv=1001%3BDROP%20TABLE%20scores&score=30.0" + who, form, 200},
         {"SQL in the score", score, "lv=1001&score=30.0%20OR%201%3D1" + who, form, 200},
         {"SQL in the page", rank, "lv=1001&page=0%20UNION%20SELECT%201" + who, form, 200},
@@ -101,7 +103,7 @@ TEST_F(StoreHostile, RequestsAreRefusedAndStoreNothing) {
         {"path with SQL", "/ranking/level/friend/v1.0';--", "lv=1001" + who, form, 404},
     };
     const std::vector<std::int64_t> before = counts(*server);
-    for (const Case& c : cases) {
+    for (const PostCase& c : cases) {
         Reply reply = server->post(c.path, c.body, c.type);
         EXPECT_EQ(reply.http, c.http) << c.what << ": " << reply.text;
         EXPECT_EQ(reply.status(), 0) << c.what << ": " << reply.text;
@@ -124,14 +126,7 @@ TEST_F(StoreHostile, RefusedBodiesLeaveTheConnectionInStep) {
     const std::string form = "application/x-www-form-urlencoded";
     const std::string read =
         "lv=1001&page=0&userid=" + std::to_string(anna.userId) + "&sessionid=" + anna.sessionId;
-    struct Case {
-        const char* what;
-        std::string path;
-        std::string body;
-        std::string type;
-        int http;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<PostCase> cases = {
         {"plain text", rank, read, "text/plain", 415},
         {"multipart", rank,
          "--x\r\nContent-Disposition: form-data; name=\"lv\"\r\n\r\n1001\r\n--x--\r\n",
@@ -141,7 +136,7 @@ TEST_F(StoreHostile, RefusedBodiesLeaveTheConnectionInStep) {
     httplib::Client client("127.0.0.1", server->port());
     client.set_keep_alive(true);
     client.set_read_timeout(30, 0);
-    for (const Case& c : cases) {
+    for (const PostCase& c : cases) {
         httplib::Result refused = client.Post(c.path, c.body, c.type);
         ASSERT_TRUE(refused) << c.what;
         EXPECT_EQ(refused->status, c.http) << c.what << ": " << refused->body;
