@@ -7,6 +7,11 @@
 -- that uploads) names, on a level the seed left empty, so each accepted upload adds exactly one
 -- row: the run's end compares the store's new rows with the accepted uploads counted here.
 -- "errors" and "accepted" are globals: done() reads them from each thread.
+-- wrk runs on the same machine as the server: what this script does per request is kept small
+-- so the client's own CPU takes little from the server's. Ranking reads and logins are built
+-- once, in init, and taken in a seeded random order; only uploads, each unique, are built per
+-- request. Every answer is
+-- checked for status 1; only the modes that upload look for a stored time.
 
 local threads = {}
 local thread_count = 0
@@ -24,8 +29,19 @@ local counter = 0
 errors = 0
 accepted = 0
 local upload_levels = {}
+-- Requests built once (see init), and the upload scores' texts by index % 1000.
+local rankings = {}
+local logins = {}
+local scores = {}
+local uploads = false
 
-local form_headers = { ["Content-Type"] = "application/x-www-form-urlencoded" }
+-- A form POST as wrk.format writes one, with its headers always in this order (wrk.format's
+-- order follows its header table's and changes from run to run).
+local function post(path, body)
+  return "POST " .. path .. " HTTP/1.1\r\nHost: " .. wrk.headers["Host"] ..
+    "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " .. #body ..
+    "\r\n\r\n" .. body
+end
 
 function init(args)
   for line in io.lines(args[1]) do
@@ -42,30 +58,48 @@ function init(args)
       end
     end
   end
+  for _, player in ipairs(players) do
+    player[3] = "&lang=en&devicetype=2&userid=" .. player[1] .. "&sessionid=" .. player[2] ..
+      "&version=1.0"
+  end
+  uploads = mode == "mix" or mode == "upload"
+  if mode == "mix" or mode == "ranking" then
+    -- This thread's share of the players (every wrk_threads-th one), on each of the ten ranked
+    -- levels: all threads together read every player's rankings, as evenly as before.
+    local first = id + 1
+    if first > #players then first = 1 end
+    for index = first, #players, math.max(wrk_threads, 1) do
+      for lv = 1001, 1010 do
+        table.insert(rankings, post("/ranking/level/friend/v1.0",
+          "lv=" .. lv .. "&page=0" .. players[index][3]))
+      end
+    end
+  end
+  if mode == "mix" then
+    for device = 1, 10000 do
+      local name = "returning-" .. device
+      logins[device] = post("/user/login/v1.0",
+        "country=US&deviceid=" .. name .. "&mac=" .. name .. "&nickname=Load%20Phone" ..
+        "&lang=en&devicetype=2&userid=0&sessionid=&version=1.0")
+    end
+  end
+  for step = 0, 999 do
+    scores[step] = string.format("%.6f", 45 + step / 100)
+  end
   math.randomseed(1000 + id)
-end
-
-local function common(player)
-  return "&lang=en&devicetype=2&userid=" .. player[1] .. "&sessionid=" .. player[2] .. "&version=1.0"
 end
 
 local health = wrk.format("GET", "/health")
 
 function request()
   if mode == "health" then return health end
-  local roll = math.random(100)
-  if mode == "ranking" then roll = 50 end
-  if mode == "upload" then roll = 90 end
-  if roll <= 10 and mode == "mix" then
-    local device = "returning-" .. math.random(10000)
-    return wrk.format("POST", "/user/login/v1.0", form_headers,
-      "country=US&deviceid=" .. device .. "&mac=" .. device .. "&nickname=Load%20Phone" ..
-      "&lang=en&devicetype=2&userid=0&sessionid=&version=1.0")
+  if mode == "ranking" then return rankings[math.random(#rankings)] end
+  local roll = 90
+  if mode == "mix" then roll = math.random(100) end
+  if roll <= 10 then
+    return logins[math.random(10000)]
   elseif roll <= 80 then
-    local player = players[math.random(#players)]
-    local lv = 1000 + math.random(10)
-    return wrk.format("POST", "/ranking/level/friend/v1.0", form_headers,
-      "lv=" .. lv .. "&page=0" .. common(player))
+    return rankings[math.random(#rankings)]
   else
     local index = id + wrk_threads * counter
     counter = counter + 1
@@ -75,16 +109,28 @@ function request()
     -- it) still adds a row with each accepted upload.
     if mode == "upload" then slot = #upload_levels - 1 - slot end
     local lv = upload_levels[slot + 1]
-    local score = string.format("%.6f", 45 + (index % 1000) / 100)
-    return wrk.format("POST", "/ranking/upload/levelscore/v1.0", form_headers,
-      "lv=" .. lv .. "&score=" .. score .. common(player))
+    return post("/ranking/upload/levelscore/v1.0",
+      "lv=" .. lv .. "&score=" .. scores[index % 1000] .. player[3])
+  end
+end
+
+-- True when `body` holds '"STATUS":1'. The search looks for 'TATUS":1' and checks the two bytes
+-- before it: a plain search stops at every occurrence of its first byte, and a ranking answer
+-- has hundreds of quotes but a 'T' only in "RESULT" and "STATUS" (and in few nicks).
+local function succeeded(body)
+  local from = 3
+  while true do
+    local at = body:find('TATUS":1', from, true)
+    if not at then return false end
+    if body:byte(at - 1) == 83 and body:byte(at - 2) == 34 then return true end
+    from = at + 1
   end
 end
 
 function response(status, headers, body)
-  if status ~= 200 or not body:find('"STATUS":1', 1, true) then
+  if status ~= 200 or not succeeded(body) then
     errors = errors + 1
-  elseif body:find('"MSG":"stored"', 1, true) then
+  elseif uploads and body:find('"MSG":"stored"', 1, true) then
     accepted = accepted + 1
   end
 end
