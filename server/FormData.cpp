@@ -193,13 +193,22 @@ std::string FormData::raw(std::string_view name) const {
 
 std::optional<std::string> FormData::text(std::string_view name, std::size_t maxBytes,
                                           bool required, std::string& error) const {
+    std::optional<std::string_view> value = textView(name, maxBytes, required, error);
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::string(*value);
+}
+
+std::optional<std::string_view> FormData::textView(std::string_view name, std::size_t maxBytes,
+                                                   bool required, std::string& error) const {
     const Field* field = find(name);
     if (!field) {
         if (required) {
             error = "missing parameter " + std::string(name);
             return std::nullopt;
         }
-        return std::string();
+        return std::string_view();
     }
     const std::string_view value = valueOf(*field);
     if (value.size() > maxBytes) {
@@ -210,7 +219,7 @@ std::optional<std::string> FormData::text(std::string_view name, std::size_t max
         error = "parameter " + std::string(name) + " is not clean UTF-8 text";
         return std::nullopt;
     }
-    return std::string(value);
+    return value;
 }
 
 std::optional<std::uint64_t> FormData::unsignedNumber(std::string_view name, std::uint64_t max,

@@ -35,6 +35,9 @@ public:
     /// Absent parameters read as empty when `required` is false.
     [[nodiscard]] std::optional<std::string> text(std::string_view name, std::size_t maxBytes,
                                                   bool required, std::string& error) const;
+    /// `text` without a copy: the value as it lies in this form.
+    [[nodiscard]] std::optional<std::string_view>
+    textView(std::string_view name, std::size_t maxBytes, bool required, std::string& error) const;
 
     /// An unsigned decimal parameter (digits only, no sign, no spaces) not above `max`.
     [[nodiscard]] std::optional<std::uint64_t>

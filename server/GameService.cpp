@@ -1,8 +1,8 @@
 #include "GameService.h"
 
 #include "GameStore.h"
-#include "JsonWriter.h"
 #include "LevelTable.h"
+#include "RankingAnswer.h"
 #include "Secrets.h"
 #include "SocialStore.h"
 
@@ -35,17 +35,9 @@ constexpr std::uint64_t kMaxUserId = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kMaxRankingPage = 100000;
 // Highest number an "lv" parameter may carry (levels are numbered below it).
 constexpr std::uint64_t kMaxLevelNumber = 99999;
-// Room a ranking answer takes besides its entries, and per entry, in bytes (a first guess for
-// its buffer).
-constexpr std::size_t kRankingAnswerBytes = 320;
-constexpr std::size_t kRankingEntryBytes = 112;
 
 constexpr const char* kSessionRefused = "session ended or unknown: log in again";
 constexpr const char* kNotUserIds = "fuids must list game user ids";
-
-// The places of the whole ranking the client groups a far-behind player by.
-constexpr std::int64_t kGroupPlaces[] = {200, 300, 500};
-constexpr const char* kGroupMembers[] = {"RANK200", "RANK300", "RANK500"};
 
 double seconds(std::int64_t micros) {
     return static_cast<double>(micros) / LevelTable::kMicrosPerSecond;
@@ -86,13 +78,6 @@ bool isSocialId(const std::string& id) {
     return true;
 }
 
-void writePlace(JsonWriter& out, const char* member, std::int64_t userId, std::int64_t micros) {
-    out.key(member).beginObject();
-    out.key("COINSGEMS").secondsValue(micros);
-    out.key("UID").value(userId);
-    out.endObject();
-}
-
 } // namespace
 
 std::string clipCharacters(const std::string& text, std::size_t maxCharacters) {
@@ -125,7 +110,7 @@ const GameService::Endpoint GameService::kEndpoints[] = {
 
 GameService::GameService(const ServerConfig& config, DatabasePool& pool, Clock clock)
     : m_config(config), m_pool(pool), m_clock(std::move(clock)),
-      m_places({std::begin(kGroupPlaces), std::end(kGroupPlaces)}) {}
+      m_places({std::begin(RankingAnswer::kGroupPlaces), std::end(RankingAnswer::kGroupPlaces)}) {}
 
 bool GameService::handles(const std::string& path) {
     return findRoute(kEndpoints, path) != nullptr;
@@ -140,7 +125,7 @@ Answer GameService::handle(const std::string& path, const FormData& form) {
         Call call(form, m_pool, m_clock());
         if (found->rule != SessionCheck::None) {
             const std::uint64_t userId = call.unsignedNumber("userid", kMaxUserId);
-            const std::string sessionId = call.text("sessionid", kMaxSessionIdBytes, true);
+            const std::string_view sessionId = call.textView("sessionid", kMaxSessionIdBytes, true);
             if (!call.ok()) {
                 return call.refusal();
             }
@@ -322,42 +307,7 @@ Answer GameService::ranking(Call& call) {
     LevelPlaceCache::Places places = m_places.places(
         level, [&store, level](std::int64_t place) { return store.placeOfLevel(level, place); });
 
-    // Written straight as text, members in the same (sorted) order as every other answer.
-    std::string json;
-    json.reserve(kRankingAnswerBytes + ranking->entries.size() * kRankingEntryBytes);
-    JsonWriter out(json);
-    out.beginObject();
-    out.key("HAS_MORE").value(ranking->hasMore);
-    out.key("ME").beginObject();
-    out.key("COINSGEMS").secondsValue(ranking->me ? ranking->me->micros : 0);
-    out.key("RANK").value(ranking->me ? ranking->me->rank : std::int64_t{0});
-    out.endObject();
-    out.key("RANK100").beginArray();
-    for (const RankEntry& entry : ranking->entries) {
-        out.beginObject();
-        out.key("COINSGEMS").secondsValue(entry.micros);
-        out.key("RANK").value(entry.rank);
-        out.key("UID").value(entry.userId);
-        out.key("USER_GAMEINFO").beginObject();
-        out.key("NICKNAME").value(entry.nick);
-        out.key("UID").value(entry.userId);
-        out.endObject();
-        out.endObject();
-    }
-    out.endArray();
-    for (std::size_t i = 0; i < std::size(kGroupPlaces); ++i) {
-        // A place nobody holds yet reads as the "no time" ceiling, so every real time is ahead
-        // of it and a far-behind player lands in the nearest group.
-        const std::optional<RankEntry>& place = places[i];
-        writePlace(out, kGroupMembers[i], place ? place->userId : 0,
-                   place ? place->micros : LevelTable::kNoTimeMicros);
-    }
-    out.key("RESULT").beginObject();
-    out.key("MSG").value("");
-    out.key("STATUS").value(std::int64_t{1});
-    out.endObject();
-    out.endObject();
-    return Answer::writtenSuccess(std::move(json));
+    return Answer::writtenSuccess(RankingAnswer::write(*ranking, places));
 }
 
 Answer GameService::uploadScore(Call& call) {

@@ -269,6 +269,13 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
     // JOIN keeps SQLite from turning the order round). Nothing in either needs a temporary table
     // (no UNION, no ORDER BY): a circle is at most a few thousand players, sorted here. Without the
     // session the times are dropped unread.
+    // The values live on with the thread: the session hash is copied into a text that already
+    // has room, and the list is not made again for every read (the statement is done with them
+    // when `read` returns).
+    thread_local std::vector<SqlValue> params(3);
+    params[0] = level;
+    params[1] = userId;
+    params[2] = sessionHash;
     SqlResult rows = m_db.read(
         m_db.dialect() == SqlDialect::Postgres
             ? "SELECT NULL, NULL, last_seen FROM sessions WHERE user_id = $2 AND token_hash = "
@@ -279,16 +286,18 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
               "CAST($2 AS BIGINT) AS id UNION ALL SELECT friend_id FROM friends WHERE user_id = "
               "$2 AND friend_id <> $2) c CROSS JOIN scores s JOIN users u ON u.id = s.user_id "
               "WHERE s.user_id = c.id AND s.level = $1",
-        {level, userId, sessionHash});
+        params);
     struct Time {
         std::int64_t userId;
         std::int64_t micros;
-        const SqlRow* row;
+        SqlRow* row;
     };
     std::optional<std::int64_t> lastSeen;
-    std::vector<Time> times;
+    // Kept by the thread with its room, like the values.
+    thread_local std::vector<Time> times;
+    times.clear();
     times.reserve(rows.rows.size());
-    for (const SqlRow& row : rows.rows) {
+    for (SqlRow& row : rows.rows) {
         if (!row[0]) {
             lastSeen = columnInt(row[2]);
         } else {
@@ -312,7 +321,9 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
         if (!onPage && time.userId != userId) {
             continue;
         }
-        RankEntry entry{time.userId, (*time.row)[1].value_or(""), time.micros, i + 1};
+        // The rows are this read's own: their nicks move into the page.
+        SqlRow::Column& nick = (*time.row)[1];
+        RankEntry entry{time.userId, nick ? std::move(*nick) : std::string(), time.micros, i + 1};
         if (entry.userId == userId) {
             ranking.me = entry;
         }

@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
+constexpr std::string_view kMultipartType = "multipart/form-data";
+// Room a request thread's body buffer keeps between requests, in bytes (a rare large body's is
+// given back).
+constexpr std::size_t kKeptBodyBytes = 4096;
 // A keep-alive connection idle this long is closed, in s.
 constexpr int kKeepAliveSeconds = 5;
 // Requests one keep-alive connection may carry before it is closed.
@@ -69,10 +73,11 @@ bool isFormType(std::string_view type) {
 // library's own smaller cap for forms would refuse a binding that lists a few hundred friends. A
 // multipart body is read through and dropped: it is refused later all the same, and the
 // connection must stay in step.
-bool readBody(const httplib::Request& request, const httplib::ContentReader& content,
-              std::string& body) {
-    // The library's own test, so it reads the body the way it is asked to.
-    if (request.is_multipart_form_data()) {
+bool readBody(std::string_view type, const httplib::ContentReader& content, std::string& body) {
+    // The library's own test (the first "Content-Type" starts with the multipart type, in this
+    // case), so it reads the body the way it is asked to; made on the type already found, where
+    // the library's would look the header up again and copy it.
+    if (type.substr(0, kMultipartType.size()) == kMultipartType) {
         std::size_t parts = 0;
         return content(
             [&parts](const httplib::MultipartFormData&) {
@@ -136,9 +141,15 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
     m_http->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
                               const httplib::ContentReader& content) {
         const std::string_view type = contentType(request);
-        std::string body;
-        if (readBody(request, content, body)) {
+        // Each request thread keeps its body buffer with its room: the form is decoded out of it
+        // before the next request of the thread reads into it.
+        thread_local std::string body;
+        body.clear();
+        if (readBody(type, content, body)) {
             answerPost(request, type, body, response);
+        }
+        if (body.capacity() > kKeptBodyBytes) {
+            std::string().swap(body);
         }
     });
     // A request without a body never reaches a content reader.

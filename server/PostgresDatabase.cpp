@@ -71,15 +71,22 @@ namespace {
 // buffers of their own (texts are used where they are, without a copy).
 class ParamTexts {
 public:
-    explicit ParamTexts(const std::vector<SqlValue>& params)
-        : m_numbers(params.size()), m_values(params.size(), nullptr) {
+    explicit ParamTexts(const std::vector<SqlValue>& params) : m_count(params.size()) {
+        // The usual statement's few values fit in the object itself.
+        if (m_count > kInlineValues) {
+            m_moreNumbers.resize(m_count);
+            m_moreValues.resize(m_count);
+        }
+        NumberText* const numbers = m_count > kInlineValues ? m_moreNumbers.data() : m_numbers;
+        const char** const values = m_count > kInlineValues ? m_moreValues.data() : m_values;
         for (std::size_t i = 0; i < params.size(); ++i) {
             const SqlValue& value = params[i];
-            NumberText& number = m_numbers[i];
+            NumberText& number = numbers[i];
+            values[i] = nullptr;
             if (const auto* integer = std::get_if<std::int64_t>(&value)) {
                 *std::to_chars(number.data(), number.data() + number.size() - 1, *integer).ptr =
                     '\0';
-                m_values[i] = number.data();
+                values[i] = number.data();
             } else if (const auto* real = std::get_if<double>(&value)) {
                 auto [end, code] =
                     std::to_chars(number.data(), number.data() + number.size() - 1, *real);
@@ -88,20 +95,30 @@ public:
                     *end++ = '0';
                 }
                 *end = '\0';
-                m_values[i] = number.data();
+                values[i] = number.data();
             } else if (const auto* text = std::get_if<std::string>(&value)) {
-                m_values[i] = text->c_str();
+                values[i] = text->c_str();
             }
         }
     }
-    int count() const { return static_cast<int>(m_values.size()); }
-    const char* const* values() const { return m_values.data(); }
+    ParamTexts(const ParamTexts&) = delete;
+    ParamTexts& operator=(const ParamTexts&) = delete;
+
+    int count() const { return static_cast<int>(m_count); }
+    const char* const* values() const {
+        return m_count > kInlineValues ? m_moreValues.data() : m_values;
+    }
 
 private:
+    // Values kept in the object itself; statements with more (id lists) take them apart.
+    static constexpr std::size_t kInlineValues = 8;
     // Room for any 64-bit integer or shortest double text and its terminator.
     using NumberText = std::array<char, 32>;
-    std::vector<NumberText> m_numbers;
-    std::vector<const char*> m_values;
+    std::size_t m_count;
+    NumberText m_numbers[kInlineValues];
+    const char* m_values[kInlineValues]{};
+    std::vector<NumberText> m_moreNumbers;
+    std::vector<const char*> m_moreValues;
 };
 
 std::string failureOf(PGconn* conn, const PGresult* result) {

@@ -13,6 +13,13 @@ std::string ServiceCall::text(std::string_view name, std::size_t maxBytes, bool 
     return m_form.text(name, maxBytes, required, m_error).value_or(std::string());
 }
 
+std::string_view ServiceCall::textView(std::string_view name, std::size_t maxBytes, bool required) {
+    if (!ok()) {
+        return {};
+    }
+    return m_form.textView(name, maxBytes, required, m_error).value_or(std::string_view());
+}
+
 std::uint64_t ServiceCall::unsignedNumber(std::string_view name, std::uint64_t max) {
     if (!ok()) {
         return 0;

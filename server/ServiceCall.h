@@ -25,6 +25,8 @@ public:
 
     /// A text parameter (see `FormData::text`); empty once a read has failed.
     std::string text(std::string_view name, std::size_t maxBytes, bool required);
+    /// `text` without a copy: a view into the call's form, valid for the call.
+    std::string_view textView(std::string_view name, std::size_t maxBytes, bool required);
     /// An unsigned decimal parameter (see `FormData::unsignedNumber`); 0 once a read has failed.
     std::uint64_t unsignedNumber(std::string_view name, std::uint64_t max);
     /// A finite real parameter (see `FormData::realNumber`); 0 once a read has failed.
