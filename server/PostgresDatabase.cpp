@@ -148,8 +148,9 @@ SqlResult rowsOf(const PGresult* result) {
             if (PQgetisnull(result, r, c)) {
                 row.emplace_back(std::nullopt);
             } else {
-                row.emplace_back(std::in_place, PQgetvalue(result, r, c),
-                                 static_cast<std::size_t>(PQgetlength(result, r, c)));
+                // Made in place in the row, not built aside and moved in.
+                row.emplace_back().emplace(PQgetvalue(result, r, c),
+                                           static_cast<std::size_t>(PQgetlength(result, r, c)));
             }
         }
     }

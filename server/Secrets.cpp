@@ -33,11 +33,10 @@ bool fillRandom(unsigned char* out, std::size_t size) {
 
 std::string toHex(const unsigned char* data, std::size_t size) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(size * 2);
+    std::string hex(size * 2, '0');
     for (std::size_t i = 0; i < size; ++i) {
-        hex.push_back(kDigits[data[i] >> 4]);
-        hex.push_back(kDigits[data[i] & 0x0F]);
+        hex[2 * i] = kDigits[data[i] >> 4];
+        hex[2 * i + 1] = kDigits[data[i] & 0x0F];
     }
     return hex;
 }
