@@ -1,8 +1,8 @@
 #include "ConnectionStream.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,14 +13,7 @@ namespace server {
 
 namespace {
 
-constexpr long long kMicrosPerSecond = 1000000;
-
-void setTimeout(int socket, int option, long long micros) {
-    timeval value{};
-    value.tv_sec = static_cast<time_t>(micros / kMicrosPerSecond);
-    value.tv_usec = static_cast<suseconds_t>(micros % kMicrosPerSecond);
-    setsockopt(socket, SOL_SOCKET, option, &value, sizeof(value));
-}
+constexpr long long kMicrosPerMilli = 1000;
 
 } // namespace
 
@@ -29,27 +22,29 @@ ConnectionStream::ConnectionStream(int socket, std::string remoteIp, int remoteP
                                    long long writeTimeoutMicros)
     : m_socket(socket), m_remoteIp(std::move(remoteIp)), m_remotePort(remotePort),
       m_localIp(std::move(localIp)), m_localPort(localPort), m_readTimeoutMicros(readTimeoutMicros),
-      m_readBuffer(kReadBufferBytes, '\0') {
-    // The time-outs live on the socket, so a read or send that waits needs no poll first.
-    setTimeout(m_socket, SO_RCVTIMEO, readTimeoutMicros);
-    setTimeout(m_socket, SO_SNDTIMEO, writeTimeoutMicros);
+      m_writeTimeoutMicros(writeTimeoutMicros), m_readBuffer(kReadBufferBytes, '\0') {
+    const int flags = fcntl(m_socket, F_GETFL, 0);
+    if (flags >= 0) {
+        fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
+    }
 }
 
 ConnectionStream::~ConnectionStream() {
     ::close(m_socket);
 }
 
-bool ConnectionStream::is_readable() const {
-    if (hasBufferedInput()) {
-        return true;
-    }
-    pollfd wanted{m_socket, POLLIN, 0};
-    int millis = static_cast<int>(m_readTimeoutMicros / 1000);
+bool ConnectionStream::await(short events, long long micros) const {
+    pollfd wanted{m_socket, events, 0};
+    const int millis = static_cast<int>(micros / kMicrosPerMilli);
     int ready;
     do {
         ready = ::poll(&wanted, 1, millis);
     } while (ready < 0 && errno == EINTR);
     return ready > 0;
+}
+
+bool ConnectionStream::is_readable() const {
+    return hasBufferedInput() || await(POLLIN, m_readTimeoutMicros);
 }
 
 bool ConnectionStream::is_writable() const {
@@ -63,7 +58,7 @@ ssize_t ConnectionStream::read(char* ptr, std::size_t size) {
     if (!hasBufferedInput()) {
         // The client may be waiting for what was written so far (an interim "100 Continue")
         // before it sends more.
-        if (!m_answer.empty() && !flush()) {
+        if (m_answer.size() > m_answerSent && !flush()) {
             return -1;
         }
         // Large reads (a body) go straight into the caller's memory.
@@ -71,10 +66,19 @@ ssize_t ConnectionStream::read(char* ptr, std::size_t size) {
         char* into = direct ? ptr : m_readBuffer.data();
         const std::size_t room = direct ? size : m_readBuffer.size();
         ssize_t got;
-        do {
+        for (;;) {
             got = ::recv(m_socket, into, room, 0);
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0 || direct) {
+            if (got >= 0 || errno == EINTR) {
+                if (got >= 0) {
+                    break;
+                }
+                continue;
+            }
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !await(POLLIN, m_readTimeoutMicros)) {
+                return -1;
+            }
+        }
+        if (got == 0 || direct) {
             return got;
         }
         m_readStart = 0;
@@ -84,6 +88,34 @@ ssize_t ConnectionStream::read(char* ptr, std::size_t size) {
     std::memcpy(ptr, m_readBuffer.data() + m_readStart, taken);
     m_readStart += taken;
     return static_cast<ssize_t>(taken);
+}
+
+ssize_t ConnectionStream::fill() {
+    if (m_readStart == m_readEnd) {
+        m_readStart = 0;
+        m_readEnd = 0;
+    } else if (m_readEnd == m_readBuffer.size() && m_readStart > 0) {
+        std::memmove(m_readBuffer.data(), m_readBuffer.data() + m_readStart,
+                     m_readEnd - m_readStart);
+        m_readEnd -= m_readStart;
+        m_readStart = 0;
+    }
+    if (m_readEnd == m_readBuffer.size()) {
+        return -2;
+    }
+    ssize_t got;
+    do {
+        got = ::recv(m_socket, m_readBuffer.data() + m_readEnd, m_readBuffer.size() - m_readEnd, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        return errno == EAGAIN || errno == EWOULDBLOCK ? -1 : -2;
+    }
+    m_readEnd += static_cast<std::size_t>(got);
+    return got;
+}
+
+void ConnectionStream::consume(std::size_t size) {
+    m_readStart += std::min(size, m_readEnd - m_readStart);
 }
 
 ssize_t ConnectionStream::write(const char* ptr, std::size_t size) {
@@ -98,22 +130,43 @@ ssize_t ConnectionStream::write(const char* ptr, std::size_t size) {
 }
 
 bool ConnectionStream::flush() {
-    std::size_t sent = 0;
-    while (!m_failed && sent < m_answer.size()) {
-        ssize_t done =
-            ::send(m_socket, m_answer.data() + sent, m_answer.size() - sent, MSG_NOSIGNAL);
-        if (done < 0 && errno == EINTR) {
+    while (!m_failed && m_answerSent < m_answer.size()) {
+        ssize_t done = ::send(m_socket, m_answer.data() + m_answerSent,
+                              m_answer.size() - m_answerSent, MSG_NOSIGNAL);
+        if (done > 0) {
+            m_answerSent += static_cast<std::size_t>(done);
+        } else if (done < 0 && errno == EINTR) {
             continue;
-        }
-        if (done <= 0) {
+        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                   await(POLLOUT, m_writeTimeoutMicros)) {
+            continue;
+        } else {
             // Gone, or it read nothing within the send time-out.
             m_failed = true;
-            break;
         }
-        sent += static_cast<std::size_t>(done);
     }
     m_answer.clear();
+    m_answerSent = 0;
     return !m_failed;
+}
+
+ConnectionStream::Sent ConnectionStream::sendSome() {
+    while (!m_failed && m_answerSent < m_answer.size()) {
+        ssize_t done = ::send(m_socket, m_answer.data() + m_answerSent,
+                              m_answer.size() - m_answerSent, MSG_NOSIGNAL);
+        if (done > 0) {
+            m_answerSent += static_cast<std::size_t>(done);
+        } else if (done < 0 && errno == EINTR) {
+            continue;
+        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return Sent::Partly;
+        } else {
+            m_failed = true;
+        }
+    }
+    m_answer.clear();
+    m_answerSent = 0;
+    return m_failed ? Sent::Failed : Sent::All;
 }
 
 bool ConnectionStream::answerLosesFraming() const {
@@ -124,18 +177,6 @@ bool ConnectionStream::answerLosesFraming() const {
         }
     }
     return false;
-}
-
-bool ConnectionStream::awaitRequest(int timeoutMillis) const {
-    if (hasBufferedInput()) {
-        return true;
-    }
-    pollfd wanted{m_socket, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&wanted, 1, timeoutMillis);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {

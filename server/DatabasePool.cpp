@@ -24,6 +24,17 @@ DatabasePool::DatabasePool(Opener opener, std::size_t size, SqlDialect dialect,
     : m_opener(std::move(opener)), m_size(size == 0 ? 1 : size), m_dialect(dialect),
       m_maxReadTrips(readTrips) {}
 
+DatabasePool::~DatabasePool() {
+    {
+        std::lock_guard lock(m_readMutex);
+        m_closing = true;
+    }
+    m_leaderWanted.notify_all();
+    for (std::thread& leader : m_leaders) {
+        leader.join();
+    }
+}
+
 std::unique_ptr<DatabasePool> DatabasePool::forUrl(const std::string& url, std::size_t size,
                                                    std::string& error, bool sqliteSyncEveryCommit,
                                                    std::size_t readTrips) {
@@ -180,6 +191,15 @@ std::atomic<std::uint32_t>* DatabasePool::askNextLeader() {
     }
     // Told under the queue's lock: the read cannot have left (and its thread ended) before.
     WaitingRead& front = *m_reads.front();
+    if (front.done) {
+        // Nobody waits for it: one of the pool's leaders sends it.
+        if (m_idleLeaders > 0) {
+            --m_idleLeaders;
+            ++m_leaderCalls;
+            m_leaderWanted.notify_one();
+        }
+        return nullptr;
+    }
     return tell(front, kReadLead) ? &front.signal : nullptr;
 }
 
@@ -223,15 +243,83 @@ void DatabasePool::leadReadTrip() {
     if (leader) {
         wake(*leader);
     }
+    std::size_t later = 0;
     for (WaitingRead* read : trip) {
         if (failure && !read->statement.failure) {
             read->statement.failure = failure;
+        }
+        if (read->done) {
+            trip[later++] = read;
+            continue;
         }
         // Once told, the thread may return and end, taking its wait with it: only the wake-up's
         // address may be used after it.
         std::atomic<std::uint32_t>& word = read->signal;
         if (tell(*read, kReadDone)) {
             wake(word);
+        }
+    }
+    // The waiting threads go on first; then the reads nobody waits for are finished here.
+    for (std::size_t i = 0; i < later; ++i) {
+        std::unique_ptr<WaitingRead> read(trip[i]);
+        const std::optional<std::string>& failed = read->statement.failure;
+        read->done(read->statement.result, failed ? &*failed : nullptr);
+    }
+}
+
+void DatabasePool::readLater(std::string_view sql, std::vector<SqlValue> params, ReadDone done) {
+    if (m_maxReadTrips == 0) {
+        SqlResult rows;
+        std::optional<std::string> failure;
+        try {
+            Lease lease = acquire();
+            rows = lease.db().run(sql, params);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        done(rows, failure ? &*failure : nullptr);
+        return;
+    }
+    std::call_once(m_leadersStarted, [this] {
+        for (std::size_t i = 0; i < m_maxReadTrips * kLeadersPerTrip; ++i) {
+            m_leaders.emplace_back([this] { leadLaterReads(); });
+        }
+    });
+    auto read = std::make_unique<WaitingRead>();
+    read->params = std::move(params);
+    read->statement.sql = sql;
+    read->statement.params = &read->params;
+    read->done = std::move(done);
+    bool call = false;
+    {
+        std::lock_guard lock(m_readMutex);
+        m_reads.push_back(read.release());
+        if (m_readTrips < m_maxReadTrips && m_idleLeaders > 0) {
+            --m_idleLeaders;
+            ++m_leaderCalls;
+            call = true;
+        }
+    }
+    if (call) {
+        m_leaderWanted.notify_one();
+    }
+}
+
+void DatabasePool::leadLaterReads() {
+    std::unique_lock lock(m_readMutex);
+    while (!m_closing) {
+        if (!m_reads.empty() && m_readTrips < m_maxReadTrips) {
+            lock.unlock();
+            leadReadTrip();
+            lock.lock();
+            continue;
+        }
+        ++m_idleLeaders;
+        m_leaderWanted.wait(lock, [this] { return m_closing || m_leaderCalls > 0; });
+        if (m_leaderCalls > 0) {
+            --m_leaderCalls;
+        } else {
+            --m_idleLeaders;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace server {
@@ -43,6 +44,9 @@ public:
     /// A pool of at most `size` connections made by `opener`; at most `readTrips` trips of
     /// shared reads are under way at once (0: every read takes a connection of its own).
     DatabasePool(Opener opener, std::size_t size, SqlDialect dialect, std::size_t readTrips = 0);
+    ~DatabasePool();
+    DatabasePool(const DatabasePool&) = delete;
+    DatabasePool& operator=(const DatabasePool&) = delete;
 
     /// Parses a store address ("sqlite:PATH", "postgresql://..." or "postgres://...") into an
     /// opener; nullptr with a message in `error` when the address names no known store.
@@ -67,6 +71,18 @@ public:
     /// the reads other threads wait for; throws `DatabaseError` when it fails.
     SqlResult read(std::string_view sql, const std::vector<SqlValue>& params);
 
+    /// What a read nobody waits for does with its rows, or with the reason it failed
+    /// (`failure` not null); called on the thread that got the trip's answers.
+    using ReadDone = std::function<void(SqlResult& rows, const std::string* failure)>;
+
+    /// Runs a read as `read` does without a thread waiting for it: its trip is sent by a
+    /// thread of the pool, and `done` gets its rows. Where reads do not share trips it runs on
+    /// the calling thread before this returns.
+    void readLater(std::string_view sql, std::vector<SqlValue> params, ReadDone done);
+
+    /// True when reads share trips (so `readLater` does not wait for the store).
+    bool sharesReads() const { return m_maxReadTrips > 0; }
+
     /// The flavour of SQL of the pool's store.
     SqlDialect dialect() const { return m_dialect; }
 
@@ -78,6 +94,9 @@ private:
         /// What the thread is told (`kReadDone`, `kReadLead`) and whether it sleeps
         /// (`kReadAsleep`): a teller wakes it only when it really sleeps.
         std::atomic<std::uint32_t> signal{0};
+        /// Of a read nobody waits for: its values, and what to do with its rows.
+        std::vector<SqlValue> params;
+        ReadDone done;
     };
 
     void giveBack(std::unique_ptr<Database> db);
@@ -93,6 +112,11 @@ private:
     /// called with `m_readMutex` held, returns the word to wake once it is released (nullptr:
     /// none).
     std::atomic<std::uint32_t>* askNextLeader();
+    /// The loop of a thread that sends trips for reads nobody waits for.
+    void leadLaterReads();
+
+    /// Threads that send trips of reads nobody waits for (started on the first such read).
+    static constexpr std::size_t kLeadersPerTrip = 2;
 
     Opener m_opener;
     std::size_t m_size;
@@ -106,6 +130,13 @@ private:
     std::mutex m_readMutex;
     std::deque<WaitingRead*> m_reads;
     std::size_t m_readTrips = 0;
+    /// Leader threads waiting for reads, and those asked to come.
+    std::size_t m_idleLeaders = 0;
+    std::size_t m_leaderCalls = 0;
+    bool m_closing = false;
+    std::condition_variable m_leaderWanted;
+    std::once_flag m_leadersStarted;
+    std::vector<std::thread> m_leaders;
 };
 
 } // namespace server

@@ -123,25 +123,33 @@ Answer GameService::handle(const std::string& path, const FormData& form) {
     }
     try {
         Call call(form, m_pool, m_clock());
-        if (found->rule != SessionCheck::None) {
-            const std::uint64_t userId = call.unsignedNumber("userid", kMaxUserId);
-            const std::string_view sessionId = call.textView("sessionid", kMaxSessionIdBytes, true);
-            if (!call.ok()) {
-                return call.refusal();
-            }
-            if (userId == 0 || sessionId.empty()) {
-                return Answer::failure("not logged in: log in first");
-            }
-            call.userId = static_cast<std::int64_t>(userId);
-            call.sessionHash = Secrets::digest(sessionId);
-            if (found->rule == SessionCheck::Before && !sessionIsLive(call)) {
-                return Answer::failure(kSessionRefused);
-            }
+        if (std::optional<Answer> refusal = admit(call, found->rule)) {
+            return std::move(*refusal);
         }
         return (this->*found->handler)(call);
     } catch (const DatabaseError& failure) {
         return ServiceCall::storeFailed(path, failure);
     }
+}
+
+std::optional<Answer> GameService::admit(Call& call, SessionCheck rule) {
+    if (rule == SessionCheck::None) {
+        return std::nullopt;
+    }
+    const std::uint64_t userId = call.unsignedNumber("userid", kMaxUserId);
+    const std::string_view sessionId = call.textView("sessionid", kMaxSessionIdBytes, true);
+    if (!call.ok()) {
+        return call.refusal();
+    }
+    if (userId == 0 || sessionId.empty()) {
+        return Answer::failure("not logged in: log in first");
+    }
+    call.userId = static_cast<std::int64_t>(userId);
+    call.sessionHash = Secrets::digest(sessionId);
+    if (rule == SessionCheck::Before && !sessionIsLive(call)) {
+        return Answer::failure(kSessionRefused);
+    }
+    return std::nullopt;
 }
 
 bool GameService::sessionIsLive(Call& call) {
@@ -288,19 +296,67 @@ Answer GameService::lifeGifts(Call& call) {
 }
 
 Answer GameService::ranking(Call& call) {
-    const auto level = static_cast<std::int64_t>(call.unsignedNumber("lv", kMaxLevelNumber));
-    const auto page = static_cast<std::int64_t>(call.unsignedNumber("page", kMaxRankingPage));
-    if (!call.ok() || !LevelTable::isLevel(level)) {
+    std::int64_t level = 0;
+    std::int64_t page = 0;
+    if (!rankingParameters(call, level, page)) {
         // A refused session is reported before a bad parameter, as for every other call.
         if (!sessionIsLive(call)) {
             return Answer::failure(kSessionRefused);
         }
         return call.ok() ? Answer::failure("lv names no level") : call.refusal();
     }
+    SqlResult rows = GameStore(call.db()).friendRankingRead(call.userId, call.sessionHash, level);
+    return rankingAnswer(call, level, page, rows);
+}
+
+bool GameService::rankingParameters(Call& call, std::int64_t& level, std::int64_t& page) {
+    level = static_cast<std::int64_t>(call.unsignedNumber("lv", kMaxLevelNumber));
+    page = static_cast<std::int64_t>(call.unsignedNumber("page", kMaxRankingPage));
+    return call.ok() && LevelTable::isLevel(level);
+}
+
+bool GameService::rankingLater(const FormData& form, std::function<void(Answer&&)> done) {
+    static const std::string kPath = "/ranking/level/friend/v1.0";
+    const std::int64_t now = m_clock();
+    Call call(form, m_pool, now);
+    if (std::optional<Answer> refusal = admit(call, SessionCheck::ByEndpoint)) {
+        done(std::move(*refusal));
+        return true;
+    }
+    std::int64_t level = 0;
+    std::int64_t page = 0;
+    if (!rankingParameters(call, level, page)) {
+        // Its session is checked on its own first: a call for the synchronous way.
+        return false;
+    }
+    const std::int64_t userId = call.userId;
+    std::vector<SqlValue> values = GameStore::friendRankingValues(userId, call.sessionHash, level);
+    m_pool.readLater(GameStore::friendRankingStatement(m_pool.dialect()), std::move(values),
+                     [this, userId, hash = std::move(call.sessionHash), now, level, page,
+                      done = std::move(done)](SqlResult& rows, const std::string* failure) {
+                         if (failure) {
+                             done(ServiceCall::storeFailed(kPath, DatabaseError(*failure)));
+                             return;
+                         }
+                         static const FormData kNoForm{};
+                         try {
+                             Call finishing(kNoForm, m_pool, now);
+                             finishing.userId = userId;
+                             finishing.sessionHash = hash;
+                             done(rankingAnswer(finishing, level, page, rows));
+                         } catch (const DatabaseError& error) {
+                             done(ServiceCall::storeFailed(kPath, error));
+                         }
+                     });
+    return true;
+}
+
+Answer GameService::rankingAnswer(Call& call, std::int64_t level, std::int64_t page,
+                                  SqlResult& rows) {
     GameStore store(call.db());
-    std::optional<RankingPage> ranking = store.friendRankingInSession(
-        call.userId, call.sessionHash, call.now(), m_config.sessionIdleSeconds, level, page,
-        m_config.rankingPageSize);
+    std::optional<RankingPage> ranking =
+        store.friendRankingFromRows(rows, call.userId, call.sessionHash, call.now(),
+                                    m_config.sessionIdleSeconds, page, m_config.rankingPageSize);
     if (!ranking) {
         return Answer::failure(kSessionRefused);
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -29,6 +30,13 @@ public:
 
     /// Answers one call. Never throws: a failing store gives a status-0 answer.
     Answer handle(const std::string& path, const FormData& form);
+
+    /// Answers a friend-ranking call ("/ranking/level/friend/v1.0") without the calling thread
+    /// waiting for the store: `done` gets the answer, at once or on the thread that gets the
+    /// read's rows. False, with nothing done, when the call needs more of the store than its
+    /// one shared read (a bad parameter, whose session is checked on its own): `handle` answers
+    /// it then. Never throws.
+    bool rankingLater(const FormData& form, std::function<void(Answer&&)> done);
 
 private:
     /// A call of a logged-in player (user id 0 and no session for the login).
@@ -50,7 +58,14 @@ private:
     using Endpoint = Route<GameService, Call, SessionCheck>;
     static const Endpoint kEndpoints[];
 
+    /// The refusal of a call whose session `rule` refuses (its user id and digest set on
+    /// `call` otherwise).
+    std::optional<Answer> admit(Call& call, SessionCheck rule);
     bool sessionIsLive(Call& call);
+    /// Reads the ranking's level and page; false when one is missing or bad.
+    bool rankingParameters(Call& call, std::int64_t& level, std::int64_t& page);
+    /// The answer of a ranking call from the rows of its one read.
+    Answer rankingAnswer(Call& call, std::int64_t level, std::int64_t page, SqlResult& rows);
     Answer login(Call& call);
     Answer uploadToken(Call& call);
     Answer bindSocial(Call& call);

@@ -257,10 +257,7 @@ bool GameStore::uploadScore(std::int64_t userId, std::int64_t level, std::int64_
     return result.changedRows > 0;
 }
 
-std::optional<RankingPage>
-GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessionHash,
-                                  std::int64_t now, std::int64_t idleSeconds, std::int64_t level,
-                                  std::int64_t page, std::int64_t pageSize) {
+std::string_view GameStore::friendRankingStatement(SqlDialect dialect) {
     // The session's row (user id NULL, its last use in the third column), then the best times
     // of the player and their friends (user id, nick, time: three columns, no NULL to send or
     // skip in each). PostgreSQL keeps them together per player and level in circle_times (see
@@ -269,6 +266,25 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
     // JOIN keeps SQLite from turning the order round). Nothing in either needs a temporary table
     // (no UNION, no ORDER BY): a circle is at most a few thousand players, sorted here. Without the
     // session the times are dropped unread.
+    return dialect == SqlDialect::Postgres
+               ? "SELECT NULL, NULL, last_seen FROM sessions WHERE user_id = $2 AND token_hash = "
+                 "$3 UNION ALL SELECT user_id, nick, micros FROM circle_times WHERE owner_id = $2 "
+                 "AND level = $1"
+               : "SELECT NULL, NULL, last_seen FROM sessions WHERE user_id = $2 AND token_hash = "
+                 "$3 UNION ALL SELECT s.user_id, u.nick, s.micros FROM (SELECT "
+                 "CAST($2 AS BIGINT) AS id UNION ALL SELECT friend_id FROM friends WHERE user_id = "
+                 "$2 AND friend_id <> $2) c CROSS JOIN scores s JOIN users u ON u.id = s.user_id "
+                 "WHERE s.user_id = c.id AND s.level = $1";
+}
+
+std::vector<SqlValue> GameStore::friendRankingValues(std::int64_t userId,
+                                                     const std::string& sessionHash,
+                                                     std::int64_t level) {
+    return {level, userId, sessionHash};
+}
+
+SqlResult GameStore::friendRankingRead(std::int64_t userId, const std::string& sessionHash,
+                                       std::int64_t level) {
     // The values live on with the thread: the session hash is copied into a text that already
     // has room, and the list is not made again for every read (the statement is done with them
     // when `read` returns).
@@ -276,17 +292,20 @@ GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessio
     params[0] = level;
     params[1] = userId;
     params[2] = sessionHash;
-    SqlResult rows = m_db.read(
-        m_db.dialect() == SqlDialect::Postgres
-            ? "SELECT NULL, NULL, last_seen FROM sessions WHERE user_id = $2 AND token_hash = "
-              "$3 UNION ALL SELECT user_id, nick, micros FROM circle_times WHERE owner_id = $2 "
-              "AND level = $1"
-            : "SELECT NULL, NULL, last_seen FROM sessions WHERE user_id = $2 AND token_hash = "
-              "$3 UNION ALL SELECT s.user_id, u.nick, s.micros FROM (SELECT "
-              "CAST($2 AS BIGINT) AS id UNION ALL SELECT friend_id FROM friends WHERE user_id = "
-              "$2 AND friend_id <> $2) c CROSS JOIN scores s JOIN users u ON u.id = s.user_id "
-              "WHERE s.user_id = c.id AND s.level = $1",
-        params);
+    return m_db.read(friendRankingStatement(m_db.dialect()), params);
+}
+
+std::optional<RankingPage>
+GameStore::friendRankingInSession(std::int64_t userId, const std::string& sessionHash,
+                                  std::int64_t now, std::int64_t idleSeconds, std::int64_t level,
+                                  std::int64_t page, std::int64_t pageSize) {
+    SqlResult rows = friendRankingRead(userId, sessionHash, level);
+    return friendRankingFromRows(rows, userId, sessionHash, now, idleSeconds, page, pageSize);
+}
+
+std::optional<RankingPage> GameStore::friendRankingFromRows(
+    SqlResult& rows, std::int64_t userId, const std::string& sessionHash, std::int64_t now,
+    std::int64_t idleSeconds, std::int64_t page, std::int64_t pageSize) {
     struct Time {
         std::int64_t userId;
         std::int64_t micros;

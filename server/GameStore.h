@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -102,6 +103,20 @@ public:
                                                       std::int64_t now, std::int64_t idleSeconds,
                                                       std::int64_t level, std::int64_t page,
                                                       std::int64_t pageSize);
+    /// The one read of `friendRankingInSession` (shared with other threads' reads)...
+    SqlResult friendRankingRead(std::int64_t userId, const std::string& sessionHash,
+                                std::int64_t level);
+    /// ... its statement (read-only, no transaction of its own) ...
+    static std::string_view friendRankingStatement(SqlDialect dialect);
+    /// ... its values ...
+    static std::vector<SqlValue>
+    friendRankingValues(std::int64_t userId, const std::string& sessionHash, std::int64_t level);
+    /// ... and the ranking page from its rows, as `friendRankingInSession` gives it (the
+    /// session's last use is updated here when it is due; the rows' nicks move into the page).
+    std::optional<RankingPage> friendRankingFromRows(SqlResult& rows, std::int64_t userId,
+                                                     const std::string& sessionHash,
+                                                     std::int64_t now, std::int64_t idleSeconds,
+                                                     std::int64_t page, std::int64_t pageSize);
 
     /// The entry at 1-based `place` of the whole ranking of `level`, if that many have a time.
     std::optional<RankEntry> placeOfLevel(std::int64_t level, std::int64_t place);

@@ -3,19 +3,63 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace server {
 
-/// The HTTP library's routes served on keep-alive connections, a thread of the task queue per
-/// connection, with less kernel work per request than the library's own loop: one wait for each
-/// request and one send for each answer (`ConnectionStream`), the connection's addresses looked
-/// up once. Handlers, limits, time-outs, keep-alive settings and the logger are set on it as on
-/// any `httplib::Server`.
+class ConnectionStream;
+
+/// The HTTP library's routes served on keep-alive connections by a few event-loop threads: a
+/// loop thread wakes with every connection that has bytes, reads them into the connection's
+/// buffer and, once a whole request is there, answers it. Health checks and the quick POST
+/// (`setQuickPost`) are answered without another thread; every other request goes to a thread
+/// of the task queue, which runs it through the library's request parsing, routing, handlers,
+/// limits and logger as any `httplib::Server` would. One request of a connection is answered at
+/// a time, in order; requests sent ahead wait in the buffer. Handlers, limits, time-outs,
+/// keep-alive settings and the logger are set on it as on any `httplib::Server`.
 class HttpConnections : public httplib::Server {
 public:
+    /// A POST request taken apart without the library (see `setQuickPost`).
+    struct QuickRequest {
+        /// The first "Content-Type" header's value (empty without one).
+        std::string_view contentType;
+        /// The whole body.
+        std::string_view body;
+        /// The client's address.
+        const std::string& remoteIp;
+        /// When the request was whole.
+        std::chrono::steady_clock::time_point arrived;
+    };
+
+    /// How a quick request is answered: exactly once, from any thread, at once or later.
+    class Reply {
+    public:
+        /// Sends `body` of `contentType` with `httpStatus`, framed as the library frames an
+        /// answer, then goes on with the connection's next request.
+        void send(int httpStatus, std::string_view contentType, std::string_view body) const;
+
+    private:
+        friend class HttpConnections;
+        Reply(HttpConnections& server, std::uint32_t slot) : m_server(&server), m_slot(slot) {}
+        HttpConnections* m_server;
+        std::uint32_t m_slot;
+    };
+
+    /// Answers a quick request: it calls `Reply::send` once (it may do so later, from another
+    /// thread) and returns true, or returns false without calling it to leave the request to
+    /// the library.
+    using QuickHandler = std::function<bool(const QuickRequest&, const Reply&)>;
+
     HttpConnections() = default;
     ~HttpConnections() override;
     HttpConnections(const HttpConnections&) = delete;
@@ -26,38 +70,87 @@ public:
     bool takeListenSocket();
     /// The listening socket taken over (-1: none).
     int listenSocket() const { return m_listenSocket; }
+    /// Answers plain HTTP/1.1 POST requests of `path` (no query, a "Content-Length" body no
+    /// larger than the payload limit, none but the usual headers) with `handler` in place of
+    /// the library's routing and logger; any other request of the path goes through the
+    /// library. Set before serving.
+    void setQuickPost(std::string path, QuickHandler handler);
     /// Accepts and serves connections until `stopServing()`; requests in flight then are
     /// answered before it returns, idle connections are closed.
     void serve();
     /// Makes `serve()` return (callable from any thread, also before `serve()`).
     void stopServing();
     /// Serves one connected socket as `serve()` serves each connection it accepts, on the
-    /// calling thread, until the connection ends; takes the socket.
+    /// calling thread, until the connection ends; takes the socket. Not while `serve()` runs.
     void serveConnected(int socket);
     /// True while `serve()` accepts connections.
     bool serving() const { return m_serving; }
 
-private:
-    /// An open connection as a stop sees it.
-    struct Connection {
-        int socket;
-        /// Waiting for its next request (a stop shuts its reading down then).
-        std::atomic<bool> waiting{false};
-    };
+    /// Event-loop threads of `serve()`.
+    static constexpr int kLoopThreads = 4;
+    /// Most connections open at once; more are closed as they are accepted.
+    static constexpr std::uint32_t kMaxConnections = 1 << 16;
 
-    void serveConnection(int socket, const sockaddr_storage& client, socklen_t clientLength);
-    /// Adds a connection to those a stop must reach; false when the server is stopping.
-    bool enter(Connection& connection);
-    /// Removes it (before its socket is closed).
-    void leave(Connection& connection);
+private:
+    struct Connection;
+    /// How the bytes at the front of a connection's buffer are answered.
+    enum class Framing { Incomplete, Health, Quick, Library };
+
+    /// Registers an accepted socket; false when it was closed instead.
+    bool open(int socket, const sockaddr_storage& client, socklen_t clientLength);
+    void runLoop(bool untilIdle);
+    /// Takes the connection of an event when it still waits for one; nullptr otherwise.
+    Connection* claim(std::uint64_t tag);
+    /// Serves the connection the calling thread owns until it must wait for bytes, an answer
+    /// or the socket.
+    void advance(Connection& connection);
+    /// Goes on with a connection whose event came.
+    void ready(Connection& connection);
+    /// Reads what arrived, then advances.
+    void readReady(Connection& connection);
+    /// Runs the request at the front of the buffer through the library; its answer is
+    /// gathered.
+    void runLibrary(Connection& connection);
+    /// How a quick request went.
+    enum class QuickStart { Answered, Later, Declined };
+    /// Starts the quick request at the front of the buffer: answered at once (the answer
+    /// gathered), to be answered later by another thread, or left to the library.
+    QuickStart runQuick(Connection& connection, std::size_t headBytes, std::size_t bodyBytes);
+    /// Sends the answer gathered; true when the connection goes on with its next request,
+    /// false when it was closed or waits to send the rest.
+    bool sendAnswer(Connection& connection);
+    /// Waits for bytes (`events` EPOLLIN) or room to send (EPOLLOUT), the connection given back
+    /// to the loop.
+    void arm(Connection& connection, std::uint32_t events);
+    void close(Connection& connection);
+    Framing frame(const Connection& connection, std::size_t& headBytes, std::size_t& bodyBytes);
+    /// Closes idle connections that waited past their time-out (all idle ones once stopping).
+    void sweep(bool all);
+    void sweepLoop();
+    std::int64_t nowMillis() const;
 
     int m_listenSocket = -1;
+    int m_epoll = -1;
+    int m_wakeEvent = -1;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_serving{false};
-    /// Guards `m_connections` and the sockets' numbers while a stop uses them; taken once per
-    /// connection, never per request.
-    std::mutex m_connectionsMutex;
-    std::unordered_set<Connection*> m_connections;
+    std::atomic<bool> m_loopsEnd{false};
+    /// Guards the stop's access to the listening socket.
+    std::mutex m_listenMutex;
+
+    std::unique_ptr<std::atomic<Connection*>[]> m_slots;
+    /// Guards `m_freeSlots` and `m_slotsUsed`.
+    std::mutex m_slotsMutex;
+    std::vector<std::uint32_t> m_freeSlots;
+    std::atomic<std::uint32_t> m_slotsUsed{0};
+    std::atomic<std::uint32_t> m_open{0};
+    std::unique_ptr<httplib::TaskQueue> m_queue;
+
+    std::mutex m_sweepMutex;
+    std::condition_variable m_sweepWake;
+
+    std::string m_quickPath;
+    QuickHandler m_quick;
 };
 
 } // namespace server

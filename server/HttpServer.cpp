@@ -1,7 +1,6 @@
 #include "HttpServer.h"
 
 #include "GameStore.h"
-#include "HttpConnections.h"
 
 #include <httplib.h>
 
@@ -20,6 +19,7 @@ constexpr std::string_view kMultipartType = "multipart/form-data";
 // Room a request thread's body buffer keeps between requests, in bytes (a rare large body's is
 // given back).
 constexpr std::size_t kKeptBodyBytes = 4096;
+constexpr const char* kRankingPath = "/ranking/level/friend/v1.0";
 // A keep-alive connection idle this long is closed, in s.
 constexpr int kKeepAliveSeconds = 5;
 // Requests one keep-alive connection may carry before it is closed.
@@ -158,6 +158,14 @@ HttpServer::HttpServer(const ServerConfig& config, DatabasePool& pool, GameServi
     });
     // Answers httplib makes by itself (a body over the limit, an unknown path or method) get
     // the same JSON shape as every other refusal.
+    if (m_pool.sharesReads()) {
+        // The hot read: taken apart by the connection loop, its store read sent without a
+        // thread waiting for it, its answer sent by the thread that gets the rows.
+        m_http->setQuickPost(kRankingPath, [this](const HttpConnections::QuickRequest& request,
+                                                  const HttpConnections::Reply& reply) {
+            return answerQuick(request, reply);
+        });
+    }
     m_http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         // After these refusals the connection is closed (what follows on it cannot be framed as
         // a request): the client is told so, and does not send its next request into it.
@@ -212,6 +220,36 @@ void HttpServer::answerPost(const httplib::Request& request, std::string_view ty
     }
     send(response,
          game ? m_game.handle(request.path, *form) : m_social.handle(request.path, *form));
+}
+
+bool HttpServer::answerQuick(const HttpConnections::QuickRequest& request,
+                             const HttpConnections::Reply& reply) {
+    auto finish = [this, reply, arrived = request.arrived,
+                   remote = m_log ? request.remoteIp : std::string()](Answer&& answer) {
+        std::string body = answer.written.empty() ? answer.text() : std::move(answer.written);
+        if (m_log) {
+            // Logged before it is sent: once sent, the server may be stopping.
+            static const std::string kMethod = "POST";
+            static const std::string kPath = kRankingPath;
+            const double milliseconds = std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - arrived)
+                                            .count();
+            logRequest(kMethod, kPath, answer.httpStatus, answer.status, milliseconds, body.size(),
+                       remote);
+        }
+        reply.send(answer.httpStatus, kJsonType, body);
+    };
+    if (!isFormType(request.contentType)) {
+        finish(Answer::failure("the body must be " + std::string(kFormType), 415));
+        return true;
+    }
+    std::string error;
+    std::optional<FormData> form = FormData::parse(request.body, error);
+    if (!form) {
+        finish(Answer::failure(error));
+        return true;
+    }
+    return m_game.rankingLater(*form, std::move(finish));
 }
 
 HttpServer::~HttpServer() {

@@ -2,6 +2,7 @@
 
 #include "DatabasePool.h"
 #include "GameService.h"
+#include "HttpConnections.h"
 #include "ServerConfig.h"
 #include "SocialService.h"
 
@@ -18,8 +19,6 @@ struct Response;
 } // namespace httplib
 
 namespace server {
-
-class HttpConnections;
 
 /// The HTTP side: a thread pool and keep-alive connections in front of the game's endpoints,
 /// the desktop social network and the health checks. Bodies must be form-encoded and no larger
@@ -44,6 +43,10 @@ private:
     // Answers a POST whose body `body`, of the content type `type`, was read.
     void answerPost(const httplib::Request& request, std::string_view type, std::string_view body,
                     httplib::Response& response);
+    // Answers a friend-ranking read the connection loop took apart; false when the library
+    // must take it after all.
+    bool answerQuick(const HttpConnections::QuickRequest& request,
+                     const HttpConnections::Reply& reply);
     void logRequest(const std::string& method, const std::string& path, int httpStatus, int status,
                     double milliseconds, std::size_t bytes, const std::string& remote);
 
