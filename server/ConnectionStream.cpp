@@ -78,6 +78,8 @@ ssize_t ConnectionStream::read(char* ptr, std::size_t size) {
                 return -1;
             }
         }
+        // A read straight into the caller's memory may leave a next request behind it.
+        m_mayHaveMore = direct || static_cast<std::size_t>(got) == room;
         if (got == 0 || direct) {
             return got;
         }
@@ -103,10 +105,12 @@ ssize_t ConnectionStream::fill() {
     if (m_readEnd == m_readBuffer.size()) {
         return -2;
     }
+    const std::size_t room = m_readBuffer.size() - m_readEnd;
     ssize_t got;
     do {
-        got = ::recv(m_socket, m_readBuffer.data() + m_readEnd, m_readBuffer.size() - m_readEnd, 0);
+        got = ::recv(m_socket, m_readBuffer.data() + m_readEnd, room, 0);
     } while (got < 0 && errno == EINTR);
+    m_mayHaveMore = got > 0 && static_cast<std::size_t>(got) == room;
     if (got < 0) {
         return errno == EAGAIN || errno == EWOULDBLOCK ? -1 : -2;
     }

@@ -52,8 +52,9 @@ public:
     /// Reads what has arrived into the buffer without waiting: the bytes read, 0 when the client
     /// closed, -1 when nothing was there, -2 on a failure or with the buffer full.
     ssize_t fill();
-    /// True when the last `fill` took every byte the buffer had room for (more may be waiting).
-    bool filledUp() const { return m_readEnd == m_readBuffer.size(); }
+    /// True when the socket may hold bytes not read yet: the last read took all it had room
+    /// for.
+    bool mayHaveMore() const { return m_mayHaveMore; }
     /// The bytes read and not yet taken by a request.
     std::string_view buffered() const {
         return {m_readBuffer.data() + m_readStart, m_readEnd - m_readStart};
@@ -62,8 +63,14 @@ public:
     void consume(std::size_t size);
     /// Room the read buffer has for one request's bytes.
     std::size_t capacity() const { return m_readBuffer.size(); }
-    /// Adds `bytes` to the answer being gathered.
-    void gather(std::string_view bytes) { m_answer.append(bytes); }
+    /// Adds `bytes` to the answer being gathered (taking them when nothing is gathered yet).
+    void gather(std::string& bytes) {
+        if (m_answer.empty()) {
+            m_answer.swap(bytes);
+        } else {
+            m_answer.append(bytes);
+        }
+    }
     /// True when bytes of a next request were already read.
     bool hasBufferedInput() const { return m_readStart < m_readEnd; }
     /// True when the answer gathered refuses a request whose end could not be told (malformed,
@@ -90,6 +97,7 @@ private:
     long long m_readTimeoutMicros;
     long long m_writeTimeoutMicros;
     bool m_failed = false;
+    bool m_mayHaveMore = false;
     std::string m_readBuffer;
     std::size_t m_readStart = 0;
     std::size_t m_readEnd = 0;

@@ -193,7 +193,7 @@ std::atomic<std::uint32_t>* DatabasePool::askNextLeader() {
     WaitingRead& front = *m_reads.front();
     if (front.done) {
         // Nobody waits for it: one of the pool's leaders sends it.
-        if (m_idleLeaders > 0) {
+        if (m_idleLeaders > 0 && m_leaderCalls == 0) {
             --m_idleLeaders;
             ++m_leaderCalls;
             m_leaderWanted.notify_one();
@@ -294,7 +294,9 @@ void DatabasePool::readLater(std::string_view sql, std::vector<SqlValue> params,
     {
         std::lock_guard lock(m_readMutex);
         m_reads.push_back(read.release());
-        if (m_readTrips < m_maxReadTrips && m_idleLeaders > 0) {
+        // With trips under way the read goes with the next one a trip's end starts: a leader is
+        // called only when none is.
+        if (m_readTrips == 0 && m_leaderCalls == 0 && m_idleLeaders > 0) {
             --m_idleLeaders;
             ++m_leaderCalls;
             call = true;

@@ -332,7 +332,25 @@ bool HttpConnections::open(int socket, const sockaddr_storage& client, socklen_t
         close(*connection);
         return false;
     }
-    arm(*connection, EPOLLIN);
+    // Registered once, edge-triggered: every arrival of bytes (or room to send) is an event,
+    // whoever has the connection then; nothing is asked of the kernel per request.
+    connection->idle.store(true, std::memory_order_relaxed);
+    connection->deadline.store(nowMillis() + static_cast<std::int64_t>(keep_alive_timeout_sec_) *
+                                                 kMillisPerSecond,
+                               std::memory_order_relaxed);
+    const std::uint64_t owned = std::uint64_t{connection->generation} << kGenerationShift;
+    connection->state.store(owned | kArmed, std::memory_order_release);
+    epoll_event wanted{};
+    wanted.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    wanted.data.u64 = (std::uint64_t{connection->generation} << 32) | connection->slot;
+    if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, socket, &wanted) != 0) {
+        std::uint64_t armed = owned | kArmed;
+        if (connection->state.compare_exchange_strong(armed, owned, std::memory_order_acq_rel)) {
+            close(*connection);
+        }
+        return false;
+    }
+    connection->registered = true;
     return true;
 }
 
@@ -374,45 +392,63 @@ HttpConnections::Connection* HttpConnections::claim(std::uint64_t tag) {
         return nullptr;
     }
     const std::uint64_t owned = std::uint64_t{generation} << kGenerationShift;
-    std::uint64_t expected = owned | kArmed;
-    if (connection->state.compare_exchange_strong(expected, owned, std::memory_order_acq_rel)) {
-        return connection;
+    std::uint64_t state = connection->state.load(std::memory_order_acquire);
+    for (;;) {
+        if ((state & ~(kArmed | kEventCame)) != owned) {
+            // An event of a connection closed since.
+            return nullptr;
+        }
+        if ((state & kArmed) != 0) {
+            if (connection->state.compare_exchange_weak(state, owned, std::memory_order_acq_rel)) {
+                return connection;
+            }
+        } else if ((state & kEventCame) != 0 ||
+                   connection->state.compare_exchange_weak(state, owned | kEventCame,
+                                                           std::memory_order_acq_rel)) {
+            // Its owner looks at the socket again before it hands the connection back.
+            return nullptr;
+        }
     }
-    // Its owner has asked for the event and not yet said so: it takes the event itself.
-    expected = owned;
-    connection->state.compare_exchange_strong(expected, owned | kEventCame,
-                                              std::memory_order_acq_rel);
-    return nullptr;
 }
 
-void HttpConnections::arm(Connection& connection, std::uint32_t events) {
-    const bool idle = events == EPOLLIN && !connection.stream->hasBufferedInput();
+bool HttpConnections::handBack(Connection& connection) {
+    const bool idle = !connection.sending && !connection.stream->hasBufferedInput();
     const std::int64_t waitMillis =
-        events == EPOLLOUT ? static_cast<std::int64_t>(write_timeout_sec_) * kMillisPerSecond +
+        connection.sending ? static_cast<std::int64_t>(write_timeout_sec_) * kMillisPerSecond +
                                  write_timeout_usec_ / kMillisPerSecond
         : idle ? static_cast<std::int64_t>(keep_alive_timeout_sec_) * kMillisPerSecond
                : static_cast<std::int64_t>(read_timeout_sec_) * kMillisPerSecond +
                      read_timeout_usec_ / kMillisPerSecond;
     connection.deadline.store(nowMillis() + waitMillis, std::memory_order_relaxed);
     connection.idle.store(idle, std::memory_order_relaxed);
-    epoll_event wanted{};
-    wanted.events = events | EPOLLONESHOT;
-    wanted.data.u64 = (std::uint64_t{connection.generation} << 32) | connection.slot;
-    if (epoll_ctl(m_epoll, connection.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD,
-                  connection.stream->socket(), &wanted) != 0) {
-        close(connection);
-        return;
-    }
-    connection.registered = true;
     const std::uint64_t owned = std::uint64_t{connection.generation} << kGenerationShift;
     std::uint64_t expected = owned;
     if (connection.state.compare_exchange_strong(expected, owned | kArmed,
                                                  std::memory_order_acq_rel)) {
-        return;
+        return true;
     }
-    // The event came between the two: it is this thread's to take.
+    // An event came while this thread had it: the socket has something new.
     connection.state.store(owned, std::memory_order_relaxed);
-    ready(connection);
+    return false;
+}
+
+bool HttpConnections::waitForBytes(Connection& connection) {
+    for (;;) {
+        if (!connection.stream->mayHaveMore() && handBack(connection)) {
+            return false;
+        }
+        const ssize_t got = connection.stream->fill();
+        if (got == -2) {
+            close(connection);
+            return false;
+        }
+        if (got == 0) {
+            connection.eof = true;
+        }
+        if (got >= 0) {
+            return true;
+        }
+    }
 }
 
 void HttpConnections::ready(Connection& connection) {
@@ -420,21 +456,32 @@ void HttpConnections::ready(Connection& connection) {
         readReady(connection);
         return;
     }
-    switch (connection.stream->sendSome()) {
-    case ConnectionStream::Sent::Partly:
-        arm(connection, EPOLLOUT);
-        return;
-    case ConnectionStream::Sent::All:
-        connection.sending = false;
-        if (!connection.closeAfterSend) {
-            advance(connection);
-            return;
-        }
-        break;
-    case ConnectionStream::Sent::Failed:
-        break;
+    if (sendRest(connection)) {
+        advance(connection);
     }
-    close(connection);
+}
+
+bool HttpConnections::sendRest(Connection& connection) {
+    for (;;) {
+        switch (connection.stream->sendSome()) {
+        case ConnectionStream::Sent::Partly:
+            connection.sending = true;
+            if (handBack(connection)) {
+                return false;
+            }
+            continue;
+        case ConnectionStream::Sent::All:
+            connection.sending = false;
+            if (!connection.closeAfterSend) {
+                return true;
+            }
+            break;
+        case ConnectionStream::Sent::Failed:
+            break;
+        }
+        close(connection);
+        return false;
+    }
 }
 
 void HttpConnections::close(Connection& connection) {
@@ -586,18 +633,22 @@ void HttpConnections::advance(Connection& connection) {
         if (!connection.stream->hasBufferedInput() || connection.requestsLeft == 0) {
             if (connection.eof || m_stopping || connection.requestsLeft == 0) {
                 close(connection);
-            } else {
-                arm(connection, EPOLLIN);
+                return;
             }
-            return;
+            if (!waitForBytes(connection)) {
+                return;
+            }
+            continue;
         }
         std::size_t headBytes = 0;
         std::size_t bodyBytes = 0;
         Framing framing = frame(connection, headBytes, bodyBytes);
         if (framing == Framing::Incomplete) {
             if (!connection.eof) {
-                arm(connection, EPOLLIN);
-                return;
+                if (!waitForBytes(connection)) {
+                    return;
+                }
+                continue;
             }
             // The library reads what is there and answers or closes as it always has.
             framing = Framing::Library;
@@ -620,13 +671,13 @@ void HttpConnections::advance(Connection& connection) {
             m_queue->enqueue([this, handed] {
                 t_onWorker = true;
                 runLibrary(*handed);
-                if (sendAnswer(*handed)) {
+                if (sendRest(*handed)) {
                     advance(*handed);
                 }
             });
             return;
         }
-        if (!sendAnswer(connection)) {
+        if (!sendRest(connection)) {
             return;
         }
     }
@@ -721,28 +772,9 @@ void HttpConnections::Reply::send(int httpStatus, std::string_view contentType,
         return;
     }
     connection.stream->gather(connection.quickAnswer);
-    if (m_server->sendAnswer(connection)) {
+    if (m_server->sendRest(connection)) {
         m_server->advance(connection);
     }
-}
-
-bool HttpConnections::sendAnswer(Connection& connection) {
-    switch (connection.stream->sendSome()) {
-    case ConnectionStream::Sent::All:
-        if (connection.closeAfterSend) {
-            close(connection);
-            return false;
-        }
-        return true;
-    case ConnectionStream::Sent::Partly:
-        connection.sending = true;
-        arm(connection, EPOLLOUT);
-        return false;
-    case ConnectionStream::Sent::Failed:
-        break;
-    }
-    close(connection);
-    return false;
 }
 
 void HttpConnections::sweep(bool stopping) {

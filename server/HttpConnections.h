@@ -116,12 +116,16 @@ private:
     /// Starts the quick request at the front of the buffer: answered at once (the answer
     /// gathered), to be answered later by another thread, or left to the library.
     QuickStart runQuick(Connection& connection, std::size_t headBytes, std::size_t bodyBytes);
-    /// Sends the answer gathered; true when the connection goes on with its next request,
-    /// false when it was closed or waits to send the rest.
-    bool sendAnswer(Connection& connection);
-    /// Waits for bytes (`events` EPOLLIN) or room to send (EPOLLOUT), the connection given back
-    /// to the loop.
-    void arm(Connection& connection, std::uint32_t events);
+    /// Sends the answer gathered (the rest of it while `sending`); true when the connection
+    /// goes on with its next request, false when it was closed or waits to send the rest.
+    bool sendRest(Connection& connection);
+    /// Gives the connection back to the loop, to wait for bytes (or for room to send while
+    /// `sending`); false when something came meanwhile: the calling thread keeps it then.
+    bool handBack(Connection& connection);
+    /// Reads more of the request, waiting in the loop if need be; true when bytes (or the end
+    /// of input) were read and the calling thread goes on, false when the connection was
+    /// handed back or closed.
+    bool waitForBytes(Connection& connection);
     void close(Connection& connection);
     Framing frame(const Connection& connection, std::size_t& headBytes, std::size_t& bodyBytes);
     /// Closes idle connections that waited past their time-out (all idle ones once stopping).
