@@ -1,3 +1,4 @@
+#include "HttpConnections.h"
 #include "ServerHarness.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace servertest {
@@ -128,6 +132,108 @@ TEST(HttpConnections, ARequestWithoutFramingIsRefusedAndItsConnectionClosed) {
         EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << c.what << "\n"
                                                                                << answer;
         EXPECT_TRUE(client.closedByServer()) << c.what;
+    }
+}
+
+// A bare connection server on a free loopback port, serving on a thread of its own.
+class BareServer {
+public:
+    explicit BareServer(server::HttpConnections& http) : m_http(http) {
+        m_port = http.bind_to_any_port("127.0.0.1");
+        http.takeListenSocket();
+        m_thread = std::thread([this] { m_http.serve(); });
+    }
+    ~BareServer() {
+        m_http.stopServing();
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+
+private:
+    server::HttpConnections& m_http;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+std::string quickPost(const std::string& body) {
+    return "POST /quick HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string bodyOf(const std::string& answer) {
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    return headEnd == std::string::npos ? std::string() : answer.substr(headEnd + 4);
+}
+
+// Quick requests are answered later from other threads, one a few MB (more than the socket
+// takes at once: the rest goes out as the client reads), one left to the library; with the
+// library's own requests between them, all sent at once, every answer comes whole and in order.
+TEST(HttpConnections, AnswersGivenLaterByOtherThreadsKeepTheirOrder) {
+    constexpr std::size_t kBigBytes = 8 * 1024 * 1024;
+    server::HttpConnections http;
+    std::vector<std::thread> answering;
+    std::mutex answeringMutex;
+    http.setQuickPost("/quick", [&](const server::HttpConnections::QuickRequest& request,
+                                    const server::HttpConnections::Reply& reply) {
+        if (request.body == "decline") {
+            return false;
+        }
+        const std::string body = request.body == "big" ? std::string(kBigBytes, 'x')
+                                                       : "quick " + std::string(request.body);
+        std::lock_guard lock(answeringMutex);
+        answering.emplace_back([reply, body] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            reply.send(200, "text/plain", body);
+        });
+        return true;
+    });
+    http.Get("/health", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("health", "text/plain");
+    });
+    http.Post("/quick", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("library", "text/plain");
+    });
+    {
+        BareServer serving(http);
+        RawClient client(serving.port());
+        ASSERT_TRUE(client.connected());
+        client.send(quickPost("big") + "GET /health HTTP/1.1\r\nHost: x\r\n\r\n" +
+                    quickPost("decline") + quickPost("small"));
+        // Not read for a while: the big answer fills the socket and waits for room.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string big = client.answer();
+        EXPECT_EQ(big.rfind("HTTP/1.1 200 OK\r\nContent-Length: 8388608\r\n", 0), 0u);
+        EXPECT_EQ(bodyOf(big), std::string(kBigBytes, 'x'));
+        EXPECT_EQ(bodyOf(client.answer()), "health");
+        EXPECT_EQ(bodyOf(client.answer()), "library");
+        EXPECT_EQ(client.answer(),
+                  "HTTP/1.1 200 OK\r\nContent-Length: 11\r\nContent-Type: text/plain\r\n"
+                  "Keep-Alive: timeout=5, max=5\r\n\r\nquick small");
+    }
+    for (std::thread& thread : answering) {
+        thread.join();
+    }
+}
+
+// A connection that sends nothing, or only part of a request, is closed once the keep-alive
+// time or the read time-out has passed.
+TEST(HttpConnections, AnIdleOrStalledConnectionIsClosedAfterItsTimeOut) {
+    server::HttpConnections http;
+    http.set_keep_alive_timeout(1);
+    http.set_read_timeout(1, 0);
+    http.Get("/health", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("health", "text/plain");
+    });
+    BareServer serving(http);
+    for (const std::string& sent : {std::string(), std::string("GET /health HTTP/1.1\r\nHo")}) {
+        RawClient client(serving.port());
+        ASSERT_TRUE(client.connected());
+        if (!sent.empty()) {
+            client.send(sent);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(client.closedByServer()) << sent;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << sent;
     }
 }
 
