@@ -339,6 +339,8 @@ bool HttpConnections::open(int socket, const sockaddr_storage& client, socklen_t
                                                  kMillisPerSecond,
                                std::memory_order_relaxed);
     const std::uint64_t owned = std::uint64_t{connection->generation} << kGenerationShift;
+    // Set before the connection is handed on: from here on its owner may be any thread.
+    connection->registered = true;
     connection->state.store(owned | kArmed, std::memory_order_release);
     epoll_event wanted{};
     wanted.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
@@ -350,7 +352,6 @@ bool HttpConnections::open(int socket, const sockaddr_storage& client, socklen_t
         }
         return false;
     }
-    connection->registered = true;
     return true;
 }
 

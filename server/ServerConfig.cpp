@@ -252,8 +252,8 @@ Usage: velorak-server [options]
                              survive a crash of the server, the last ones may be lost when
                              the machine fails (faster writes)
   --listen HOST:PORT         where to listen (default 127.0.0.1:8642; port 0 picks a free one)
-  --threads N                request threads (default 64); an open keep-alive connection
-                             holds one, so keep it above the connections served at once
+  --threads N                request threads (default 64): requests that wait for the store
+                             run on them (open connections hold none while idle)
   --db-connections N         connections to the store (default: one per thread)
   --db-read-trips N          PostgreSQL: friend-ranking reads of many requests travel to the
                              store together, at most N such trips at once (default 8; 0: each

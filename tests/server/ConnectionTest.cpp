@@ -62,12 +62,13 @@ public:
 
 private:
     bool receive() {
-        char buffer[4096];
-        ssize_t got = ::recv(m_socket, buffer, sizeof(buffer), 0);
+        // Large reads: an answer of a few MB comes in a few hundred of them.
+        std::vector<char> buffer(64 * 1024);
+        ssize_t got = ::recv(m_socket, buffer.data(), buffer.size(), 0);
         if (got <= 0) {
             return false;
         }
-        m_pending.append(buffer, static_cast<std::size_t>(got));
+        m_pending.append(buffer.data(), static_cast<std::size_t>(got));
         return true;
     }
     int m_socket;
