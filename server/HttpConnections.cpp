@@ -128,6 +128,8 @@ struct HttpConnections::Connection {
     std::atomic<std::int64_t> deadline{0};
     /// Armed with nothing read of a next request (closed at once by a stop).
     std::atomic<bool> idle{false};
+    /// The client has shut its side (or the socket failed): its end of input is to be read.
+    std::atomic<bool> hangUp{false};
     /// The quick request's hand-over: its handler is running, has returned, or the answer came.
     std::atomic<int> quick{0};
     std::uint32_t slot = 0;
@@ -323,6 +325,7 @@ bool HttpConnections::open(int socket, const sockaddr_storage& client, socklen_t
         read_timeout_sec_ * kMicrosPerSecond + read_timeout_usec_,
         write_timeout_sec_ * kMicrosPerSecond + write_timeout_usec_);
     connection->registered = false;
+    connection->hangUp.store(false, std::memory_order_relaxed);
     connection->eof = false;
     connection->sending = false;
     connection->closeAfterSend = false;
@@ -367,7 +370,7 @@ void HttpConnections::runLoop(bool untilIdle) {
             if (events[i].data.u64 == kWakeTag) {
                 continue;
             }
-            if (Connection* connection = claim(events[i].data.u64)) {
+            if (Connection* connection = claim(events[i].data.u64, events[i].events)) {
                 ready(*connection);
             }
         }
@@ -382,7 +385,7 @@ void HttpConnections::runLoop(bool untilIdle) {
     }
 }
 
-HttpConnections::Connection* HttpConnections::claim(std::uint64_t tag) {
+HttpConnections::Connection* HttpConnections::claim(std::uint64_t tag, std::uint32_t events) {
     const auto slot = static_cast<std::uint32_t>(tag);
     const auto generation = static_cast<std::uint32_t>(tag >> 32);
     if (slot >= kMaxConnections) {
@@ -394,6 +397,12 @@ HttpConnections::Connection* HttpConnections::claim(std::uint64_t tag) {
     }
     const std::uint64_t owned = std::uint64_t{generation} << kGenerationShift;
     std::uint64_t state = connection->state.load(std::memory_order_acquire);
+    if ((events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0 &&
+        (state & ~(kArmed | kEventCame)) == owned) {
+        // The end of its input may have come with bytes read already: no edge follows it, so
+        // the owner must read once more before it waits.
+        connection->hangUp.store(true, std::memory_order_release);
+    }
     for (;;) {
         if ((state & ~(kArmed | kEventCame)) != owned) {
             // An event of a connection closed since.
@@ -435,7 +444,8 @@ bool HttpConnections::handBack(Connection& connection) {
 
 bool HttpConnections::waitForBytes(Connection& connection) {
     for (;;) {
-        if (!connection.stream->mayHaveMore() && handBack(connection)) {
+        if (!connection.stream->mayHaveMore() &&
+            !connection.hangUp.load(std::memory_order_acquire) && handBack(connection)) {
             return false;
         }
         const ssize_t got = connection.stream->fill();
@@ -449,6 +459,8 @@ bool HttpConnections::waitForBytes(Connection& connection) {
         if (got >= 0) {
             return true;
         }
+        // Nothing there after all: wait for the next event.
+        connection.hangUp.store(false, std::memory_order_relaxed);
     }
 }
 

@@ -100,7 +100,7 @@ private:
     bool open(int socket, const sockaddr_storage& client, socklen_t clientLength);
     void runLoop(bool untilIdle);
     /// Takes the connection of an event when it still waits for one; nullptr otherwise.
-    Connection* claim(std::uint64_t tag);
+    Connection* claim(std::uint64_t tag, std::uint32_t events);
     /// Serves the connection the calling thread owns until it must wait for bytes, an answer
     /// or the socket.
     void advance(Connection& connection);
