@@ -227,19 +227,7 @@ void Director::removeFrameStartHandler(int id) {
                                m_frameStartHandlers.end());
 }
 
-void Director::mainLoop(float dt) {
-    if (!m_animationRunning) {
-        return;
-    }
-    if (!std::isfinite(dt) || dt < 0) {
-        dt = 0;
-    }
-    m_inMainLoop = true;
-    m_deltaTime = dt;
-
-    // (1) Input: what the host and scripts queued since the last frame, then the other
-    // frame-start handlers. Handlers may add or remove handlers: call each one still registered.
-    InputDriver::getInstance()->dispatchPending(dt);
+void Director::runFrameStartHandlers() {
     // The copy goes into storage kept from the last frame (a frame run from inside a handler
     // finds it taken and makes its own).
     std::vector<std::pair<int, std::function<void()>>> handlers;
@@ -255,6 +243,24 @@ void Director::mainLoop(float dt) {
     }
     handlers.clear();
     m_frameStartSnapshot.swap(handlers);
+}
+
+void Director::mainLoop(float dt) {
+    if (!m_animationRunning) {
+        return;
+    }
+    if (!std::isfinite(dt) || dt < 0) {
+        dt = 0;
+    }
+    m_inMainLoop = true;
+    m_deltaTime = dt;
+
+    // (1) Input: what the host and scripts queued since the last frame, then the other
+    // frame-start handlers. Handlers may add or remove handlers: call each one still registered.
+    InputDriver::getInstance()->dispatchPending(dt);
+    if (!m_frameStartHandlers.empty()) {
+        runFrameStartHandlers();
+    }
 
     // (2) Scheduler. Functions from other threads still arrive while paused.
     if (!m_paused) {

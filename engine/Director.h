@@ -125,6 +125,8 @@ private:
     /// cleaned up when it leaves the stage).
     void discardScene(Scene* scene);
     void purge();
+    /// Calls every frame-start handler still registered (they may add or remove handlers).
+    void runFrameStartHandlers();
 
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ActionManager> m_actionManager;
