@@ -3,14 +3,21 @@
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Sprite.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace engine {
 
@@ -361,46 +368,55 @@ void Node::cleanup() {
 
 void Node::rebuildTransform() const {
     if (m_rotation != m_transformRotation) {
-        m_transformRotation = m_rotation;
-        if (m_rotation == 0) {
-            m_rotationSin = 0;
-            m_rotationCos = 1;
-        } else {
-            // Nodes that turn together (a pair of wheels) ask for the same angle one after the
-            // other: the last angle's sine and cosine are kept for them.
-            thread_local std::uint32_t lastRadiansBits = 0;
-            thread_local float lastSin = 0;
-            thread_local float lastCos = 1;
-            const float radians = -m_rotation * kDegreesToRadians;
-            const std::uint32_t bits = std::bit_cast<std::uint32_t>(radians);
-            if (bits != lastRadiansBits) {
-                lastRadiansBits = bits;
-                lastSin = std::sin(radians);
-                lastCos = std::cos(radians);
-            }
-            m_rotationSin = lastSin;
-            m_rotationCos = lastCos;
-        }
+        turnTransform();
     }
-    const Vec2 anchor = getAnchorPointInPoints();
-    Vec2 origin = m_position;
+    const float anchorX = m_anchorPoint.x * m_contentSize.width;
+    const float anchorY = m_anchorPoint.y * m_contentSize.height;
+    float originX = m_position.x;
+    float originY = m_position.y;
     if (m_ignoreAnchorPointForPosition) {
-        origin += anchor;
+        originX += anchorX;
+        originY += anchorY;
     }
     // translate(origin) · rotate · scale · translate(−anchor), multiplied out.
+    const float sin = m_rotationSin;
+    const float cos = m_rotationCos;
     AffineTransform& transform = m_transform;
-    transform.a = m_rotationCos * m_scaleX;
-    transform.b = m_rotationSin * m_scaleX;
-    transform.c = -m_rotationSin * m_scaleY;
-    transform.d = m_rotationCos * m_scaleY;
-    if (anchor.x != 0 || anchor.y != 0) {
-        transform.tx = transform.a * -anchor.x + transform.c * -anchor.y + origin.x;
-        transform.ty = transform.b * -anchor.x + transform.d * -anchor.y + origin.y;
+    transform.a = cos * m_scaleX;
+    transform.b = sin * m_scaleX;
+    transform.c = -sin * m_scaleY;
+    transform.d = cos * m_scaleY;
+    if (anchorX != 0 || anchorY != 0) {
+        transform.tx = transform.a * -anchorX + transform.c * -anchorY + originX;
+        transform.ty = transform.b * -anchorX + transform.d * -anchorY + originY;
     } else {
-        transform.tx = origin.x;
-        transform.ty = origin.y;
+        transform.tx = originX;
+        transform.ty = originY;
     }
     m_transformDirty = false;
+}
+
+void Node::turnTransform() const {
+    m_transformRotation = m_rotation;
+    if (m_rotation == 0) {
+        m_rotationSin = 0;
+        m_rotationCos = 1;
+        return;
+    }
+    // Nodes that turn together (a pair of wheels) ask for the same angle one after the other:
+    // the last angle's sine and cosine are kept for them.
+    thread_local std::uint32_t lastRadiansBits = 0;
+    thread_local float lastSin = 0;
+    thread_local float lastCos = 1;
+    const float radians = -m_rotation * kDegreesToRadians;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(radians);
+    if (bits != lastRadiansBits) {
+        lastRadiansBits = bits;
+        lastSin = std::sin(radians);
+        lastCos = std::cos(radians);
+    }
+    m_rotationSin = lastSin;
+    m_rotationCos = lastCos;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -548,18 +564,18 @@ bool sameBits(const AffineTransform& x, const AffineTransform& y) {
 }
 } // namespace
 
-// Inlined into visit: it runs for every node drawn afresh, every frame.
-[[gnu::always_inline]] inline void
-Node::visitChildrenAndSelf(Renderer& renderer, const AffineTransform& parentTransform) {
-    const AffineTransform transform = parentTransform * localTransform();
-    std::size_t i = 0;
-    for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {
-        // Hidden subtrees are skipped here, without the call.
-        if (m_children[i]->m_visible) {
-            m_children[i]->visit(renderer, transform);
-        }
+[[gnu::always_inline]] inline void Node::sendKeptDrawing(Renderer& renderer) {
+    for (const KeptQuad& kept : m_keptQuads) {
+        renderer.drawQuads(kept.texture, &kept.quad, 1, kept.blend);
     }
-    if (s_keeper == nullptr) {
+    m_sentKept = true;
+}
+
+// Inlined into visitChildrenAndSelf: the node's own drawing, checked for being the engine's own
+// while a drawing is kept.
+[[gnu::always_inline]] inline void Node::drawSelf(Renderer& renderer,
+                                                  const AffineTransform& transform) {
+    if (s_keeper == nullptr) [[likely]] {
         draw(renderer, transform);
     } else {
         DrawingKeeper* keeper = s_keeper;
@@ -569,17 +585,91 @@ Node::visitChildrenAndSelf(Renderer& renderer, const AffineTransform& parentTran
             keeper->spoil();
         }
     }
+}
+
+namespace {
+// The classes of the engine that are visited by Node::visit itself (not one of their own).
+bool visitedByNode(const std::type_info& type) {
+    for (const std::type_info* plain :
+         {&typeid(Node), &typeid(Scene), &typeid(Layer), &typeid(Label), &typeid(Menu),
+          &typeid(MenuItemSprite), &typeid(MenuItemImage), &typeid(MenuItemLabel)}) {
+        if (type == *plain) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+Node::WalkKind Node::walkKindOf(const Node& node) {
+    const std::type_info& type = typeid(node);
+    if (type == typeid(Sprite)) {
+        return WalkKind::Sprite;
+    }
+    return visitedByNode(type) ? WalkKind::Plain : WalkKind::Other;
+}
+
+// Inlined into the walk: a child of one of the engine's own classes that sends its kept drawing
+// (the HUD) does so right here, and a plain engine sprite without children (most of the moving
+// parts of a race) is drawn right here, inlined, without the calls through the child's vtable
+// that `visit` and `draw` take. Either does just what `visit` would.
+[[gnu::always_inline]] inline void Node::visitChild(Node* child, Renderer& renderer,
+                                                    const AffineTransform& transform) {
+    if (child->m_walkKind == WalkKind::Unknown) [[unlikely]] {
+        child->m_walkKind = walkKindOf(*child);
+    }
+    if (child->m_walkKind == WalkKind::Other) {
+        child->visit(renderer, transform);
+        return;
+    }
+    if (!child->m_children.empty() || child->m_walkKind != WalkKind::Sprite) {
+        if (!child->m_drawingChanged && child->m_keepState == KeepState::Kept &&
+            s_keeper == nullptr && sameBits(child->m_keptParentTransform, transform) &&
+            !child->parentCascades()) {
+            child->sendKeptDrawing(renderer);
+        } else {
+            child->visit(renderer, transform);
+        }
+        return;
+    }
+    if (child->m_drawingChanged) {
+        child->m_keepState = KeepState::Changed;
+        child->m_sentKept = false;
+    } else if (child->visitUnchanged(renderer, transform)) {
+        return;
+    }
+    // Sprite's own draw notes itself to a keeper, so no check of it is needed here.
+    static_cast<Sprite*>(child)->drawQuad(renderer, transform * child->localTransform());
+    child->m_drawingChanged = false;
+}
+
+// Inlined into visit: it runs for every node drawn afresh, every frame.
+[[gnu::always_inline]] inline void
+Node::visitChildrenAndSelf(Renderer& renderer, const AffineTransform& parentTransform) {
+    const AffineTransform transform = parentTransform * localTransform();
+    if (m_children.empty()) {
+        drawSelf(renderer, transform);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {
+        // Hidden subtrees are skipped here, without the call.
+        if (m_children[i]->m_visible) {
+            visitChild(m_children[i], renderer, transform);
+        }
+    }
+    drawSelf(renderer, transform);
     for (; i < m_children.size(); ++i) {
         if (m_children[i]->m_visible) {
-            m_children[i]->visit(renderer, transform);
+            visitChild(m_children[i], renderer, transform);
         }
     }
 }
 
-// Inlined into visit: most unchanged nodes move with their parent and are done here, without
-// the call that sends or keeps a drawing.
-[[gnu::always_inline]] inline bool Node::visitKept(Renderer& renderer,
-                                                   const AffineTransform& parentTransform) {
+// Inlined into visit: an unchanged node either moves with its parent (drawn afresh, most of them)
+// or sends its kept drawing (the HUD), both without a further call.
+[[gnu::always_inline]] inline bool Node::visitUnchanged(Renderer& renderer,
+                                                        const AffineTransform& parentTransform) {
     m_sentKept = false;
     // Inside a drawing being kept, everything goes into that one.
     if (s_keeper != nullptr) {
@@ -597,47 +687,34 @@ Node::visitChildrenAndSelf(Renderer& renderer, const AffineTransform& parentTran
         }
         return false;
     }
-    if (m_keepState == KeepState::Unkeeping) {
+    // Under a cascading parent the colours drawn depend on nodes above this one. (Checked only
+    // here: most unchanged nodes move with their parent and are done above.)
+    if (m_keepState == KeepState::Unkeeping || parentCascades()) {
         return false;
     }
-    return sendOrKeepDrawing(renderer, parentTransform);
+    if (m_keepState == KeepState::Kept) [[likely]] {
+        sendKeptDrawing(renderer);
+        return true;
+    }
+    keepDrawing(renderer, parentTransform);
+    return true;
 }
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!m_visible) {
         return;
     }
-    if (!m_drawingChanged) {
-        if (visitKept(renderer, parentTransform)) {
-            return;
-        }
-    } else {
+    if (m_drawingChanged) {
         m_keepState = KeepState::Changed;
         m_sentKept = false;
+    } else if (visitUnchanged(renderer, parentTransform)) {
+        return;
     }
     visitChildrenAndSelf(renderer, parentTransform);
     m_drawingChanged = false;
 }
 
-bool Node::sendOrKeepDrawing(Renderer& renderer, const AffineTransform& parentTransform) {
-    // Under a cascading parent the colours drawn depend on nodes above this one. (Checked only
-    // here: most unchanged nodes move with their parent and are done in visitKept.)
-    if (m_parent != nullptr && (m_parent->m_cascadeOpacity || m_parent->m_cascadeColor)) {
-        return false;
-    }
-    switch (m_keepState) {
-    case KeepState::Kept:
-        for (const KeptQuad& kept : m_keptQuads) {
-            renderer.drawQuads(kept.texture, &kept.quad, 1, kept.blend);
-        }
-        m_sentKept = true;
-        return true;
-    case KeepState::Unkeeping: // sent back by visitKept
-        return false;
-    case KeepState::Changed:
-    case KeepState::Seen:
-        break;
-    }
+void Node::keepDrawing(Renderer& renderer, const AffineTransform& parentTransform) {
     bool spoiled = false;
     {
         DrawingKeeper keeper(renderer, m_keptQuads);
@@ -651,7 +728,6 @@ bool Node::sendOrKeepDrawing(Renderer& renderer, const AffineTransform& parentTr
         m_keptQuads.clear();
     }
     m_drawingChanged = false;
-    return true;
 }
 
 bool Node::sentKeptDrawing() const {

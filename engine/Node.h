@@ -193,7 +193,9 @@ public:
     /// one with a node of its own drawing (a `draw` override, or anything sent to the renderer
     /// other than a sprite's quad) is walked every frame. An override of `visit` that decides
     /// what to draw from anything but the node's setters calls `drawsByItself` (ScrollView's
-    /// clipping is found out through its scissor).
+    /// clipping is found out through its scissor). Children of the engine's own classes that
+    /// keep `visit` as it is here are visited by their parent's walk directly: a plain sprite
+    /// without children is drawn there, and a kept drawing is sent from there.
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
     /// Visits with the current renderer from the identity transform.
     void visit();
@@ -281,6 +283,10 @@ protected:
     /// it is in is drawn afresh every frame.
     static void drawsByItself();
 
+    /// True when the parent cascades its opacity or colour into this node's drawing.
+    bool parentCascades() const {
+        return m_parent != nullptr && (m_parent->m_cascadeOpacity || m_parent->m_cascadeColor);
+    }
     void setParent(Node* parent) { m_parent = parent; }
     /// Removes the child at an index with the stage handling of removeChild.
     void detachChild(std::size_t index, bool cleanup);
@@ -330,6 +336,15 @@ private:
     KeepState m_keepState = KeepState::Changed;
     bool m_sentKept = false; // the last visit sent the kept drawing without walking
     mutable bool m_transformDirty = true;
+    // How the parent's walk visits this node: found out on the first visit (a node never
+    // changes its class).
+    enum class WalkKind : std::uint8_t {
+        Unknown,
+        Sprite, // a plain engine sprite: visited and drawn by the engine's own code
+        Plain,  // another class of the engine visited by Node::visit
+        Other   // anything else: its own visit is called
+    };
+    WalkKind m_walkKind = WalkKind::Unknown;
 
 protected:
     int m_zOrder = 0;
@@ -361,12 +376,20 @@ protected:
 private:
     /// The walk of `visit` once it is known the node must be drawn afresh.
     void visitChildrenAndSelf(Renderer& renderer, const AffineTransform& transform);
+    /// How a parent's walk visits a node of this class.
+    static WalkKind walkKindOf(const Node& node);
+    /// Sends the quads of the kept drawing.
+    void sendKeptDrawing(Renderer& renderer);
+    /// A visible child's visit within that walk.
+    static void visitChild(Node* child, Renderer& renderer, const AffineTransform& transform);
+    /// The node's own `draw` within that walk.
+    void drawSelf(Renderer& renderer, const AffineTransform& transform);
     /// With the drawing unchanged since the last visit: sends the kept drawing (true), or keeps
     /// this visit's drawing when the parent transform held still (true), or neither (false:
     /// the caller walks as usual).
-    bool visitKept(Renderer& renderer, const AffineTransform& parentTransform);
-    /// The rest of `visitKept` once the parent transform is found the same as last time.
-    bool sendOrKeepDrawing(Renderer& renderer, const AffineTransform& parentTransform);
+    bool visitUnchanged(Renderer& renderer, const AffineTransform& parentTransform);
+    /// Walks the subtree into a keeper, which passes the drawing on and keeps it.
+    void keepDrawing(Renderer& renderer, const AffineTransform& parentTransform);
     static void noteOwnDrawWhileKeeping(bool sentQuad);
     /// The kept transform to the parent, worked out afresh first after a geometry change.
     const AffineTransform& localTransform() const {
@@ -376,6 +399,8 @@ private:
         return m_transform;
     }
     void rebuildTransform() const;
+    /// The sine and cosine of a new rotation, for rebuildTransform.
+    void turnTransform() const;
 
     // The keeper of the drawing being kept now, if any (only one at a time: the topmost
     // unchanged subtree keeps everything under it).

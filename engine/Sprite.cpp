@@ -5,6 +5,8 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace engine {
@@ -242,49 +244,20 @@ Color4B Sprite::vertexColor() const {
     return result;
 }
 
+void Sprite::rebuildQuad() {
+    Quad local;
+    buildQuadGeometry(local);
+    m_quad = {local.bl.position.x,
+              local.bl.position.y,
+              local.tr.position.x,
+              local.tr.position.y,
+              {local.bl.texCoords, local.br.texCoords, local.tl.texCoords, local.tr.texCoords}};
+    m_drawsQuad = m_texture != nullptr && !(m_rect.size.width <= 0) && !(m_rect.size.height <= 0);
+    m_quadDirty = false;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
-    if (m_texture == nullptr || m_rect.size.width <= 0 || m_rect.size.height <= 0) {
-        noteOwnDraw(false);
-        return;
-    }
-    if (m_quadDirty) {
-        Quad local;
-        buildQuadGeometry(local);
-        m_quad = {local.bl.position.x,
-                  local.bl.position.y,
-                  local.tr.position.x,
-                  local.tr.position.y,
-                  {local.bl.texCoords, local.br.texCoords, local.tl.texCoords, local.tr.texCoords}};
-        m_quadDirty = false;
-    }
-    // Our own colour and opacity tell us when they change; a cascading parent's (and its
-    // ancestors') do not, so under one the colour is worked out afresh.
-    Color4B color;
-    if (m_parent != nullptr &&
-        (m_parent->isCascadeOpacityEnabled() || m_parent->isCascadeColorEnabled())) {
-        color = vertexColor();
-    } else {
-        if (m_colorDirty) {
-            m_vertexColor = vertexColor();
-            m_colorDirty = false;
-        }
-        color = m_vertexColor;
-    }
-    // A quad of no colour at all (faded out) adds nothing where the blend keeps what is below
-    // it, so it is not sent.
-    if (color == Color4B{0, 0, 0, 0} &&
-        (m_blendFunc.dst == BlendFactor::One || m_blendFunc.dst == BlendFactor::OneMinusSrcAlpha)) {
-        noteOwnDraw(false);
-        return;
-    }
-    // Only the corners move with the transform.
-    const QuadGeometry& local = m_quad;
-    const Quad quad{{transform.apply({local.x1, local.y1}), color, local.texCoords[0]},
-                    {transform.apply({local.x2, local.y1}), color, local.texCoords[1]},
-                    {transform.apply({local.x1, local.y2}), color, local.texCoords[2]},
-                    {transform.apply({local.x2, local.y2}), color, local.texCoords[3]}};
-    noteOwnDraw(true);
-    renderer.drawQuads(m_texture, &quad, 1, m_blendFunc);
+    drawQuad(renderer, transform);
 }
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -117,6 +119,9 @@ private:
     };
 
     bool m_colorDirty = true;
+    // Whether `draw` sends a quad at all (a texture and a non-empty rectangle), worked out with
+    // the local quad.
+    bool m_drawsQuad = false;
     // The vertex colour while no parent cascades its opacity or colour into ours.
     Color4B m_vertexColor;
     // The local quad's positions and texture coordinates, rebuilt by `draw` when m_quadDirty.
@@ -131,8 +136,52 @@ protected:
 private:
     /// Corner positions and texture coordinates of the local quad (no colours).
     void buildQuadGeometry(Quad& quad) const;
+    friend class Node; // its walk draws plain sprites with drawQuad
+    /// What `draw` does; inlined into the walk of a parent for plain sprites.
+    void drawQuad(Renderer& renderer, const AffineTransform& transform);
+    /// Works the local quad out afresh after a change of its inputs.
+    void rebuildQuad();
     /// The vertex colour from the displayed opacity and colour.
     Color4B vertexColor() const;
 };
+
+[[gnu::always_inline]] inline void Sprite::drawQuad(Renderer& renderer,
+                                                    const AffineTransform& transform) {
+    if (m_quadDirty) [[unlikely]] {
+        rebuildQuad();
+    }
+    if (!m_drawsQuad) [[unlikely]] {
+        noteOwnDraw(false);
+        return;
+    }
+    // Our own colour and opacity tell us when they change; a cascading parent's (and its
+    // ancestors') do not, so under one the colour is worked out afresh.
+    Color4B color;
+    if (parentCascades()) [[unlikely]] {
+        color = vertexColor();
+    } else {
+        if (m_colorDirty) [[unlikely]] {
+            m_vertexColor = vertexColor();
+            m_colorDirty = false;
+        }
+        color = m_vertexColor;
+    }
+    // A quad of no colour at all (faded out) adds nothing where the blend keeps what is below
+    // it, so it is not sent.
+    if (std::bit_cast<std::uint32_t>(color) == 0 &&
+        (m_blendFunc.dst == BlendFactor::One || m_blendFunc.dst == BlendFactor::OneMinusSrcAlpha))
+        [[unlikely]] {
+        noteOwnDraw(false);
+        return;
+    }
+    // Only the corners move with the transform.
+    const QuadGeometry& local = m_quad;
+    const Quad quad{{transform.apply({local.x1, local.y1}), color, local.texCoords[0]},
+                    {transform.apply({local.x2, local.y1}), color, local.texCoords[1]},
+                    {transform.apply({local.x1, local.y2}), color, local.texCoords[2]},
+                    {transform.apply({local.x2, local.y2}), color, local.texCoords[3]}};
+    noteOwnDraw(true);
+    renderer.drawQuads(m_texture, &quad, 1, m_blendFunc);
+}
 
 } // namespace engine

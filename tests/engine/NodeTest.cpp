@@ -521,6 +521,52 @@ TEST_F(NodeTest, KeptDrawingFollowsEveryChange) {
     }
 }
 
+// A sprite class of its own drawing: it draws through its own `draw`, wherever it sits.
+class OwnSprite : public Sprite {
+public:
+    static OwnSprite* create(Texture2D* texture) {
+        auto* sprite = new OwnSprite;
+        sprite->initWithTexture(texture);
+        return autoreleased(sprite);
+    }
+    void draw(Renderer& renderer, const AffineTransform& transform) override {
+        ++draws;
+        Sprite::draw(renderer, AffineTransform::translation(0, 1000) * transform);
+    }
+    int draws = 0;
+};
+
+TEST_F(NodeTest, SpriteLeavesDrawThroughTheirOwnClass) {
+    // Plain sprites without children are drawn by their parent's walk; a sprite class with a
+    // draw of its own, and a plain sprite that has children, are not passed by.
+    RefPtr<Texture2D> picture(whiteTexture(32, 32));
+    RefPtr<Node> root(Node::create());
+    auto* mover = Node::create();
+    root->addChild(mover);
+    auto* plain = Sprite::createWithTexture(picture.get());
+    auto* own = OwnSprite::create(picture.get());
+    auto* withChild = Sprite::createWithTexture(picture.get());
+    withChild->addChild(OwnSprite::create(picture.get()));
+    mover->addChild(plain);
+    mover->addChild(own);
+    mover->addChild(withChild);
+    RecordingRenderer renderer;
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        mover->setPositionX(float(frame));
+        renderer.clear();
+        root->visit(renderer, AffineTransform::identity());
+        ASSERT_EQ(renderer.submitted.size(), 4u);
+        const float x = float(frame) - 16;
+        EXPECT_EQ(renderer.submitted[0].quad.bl.position, Vec2(x, -16));
+        EXPECT_EQ(renderer.submitted[1].quad.bl.position, Vec2(x, 984));
+        EXPECT_EQ(renderer.submitted[2].quad.bl.position, Vec2(x, -16));
+        // The child of a sprite sits on its bottom-left corner.
+        EXPECT_EQ(renderer.submitted[3].quad.bl.position, Vec2(x - 16, 968));
+    }
+    EXPECT_EQ(own->draws, 4);
+}
+
 TEST_F(NodeTest, SubtreesThatDrawByThemselvesAreWalkedEveryFrame) {
     // A node of its own drawing may draw something else every frame without telling anyone
     // (here: nothing for a few frames, then a quad that moves); a clipping scroll view's
