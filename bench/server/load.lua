@@ -114,23 +114,30 @@ function request()
   end
 end
 
--- True when `body` holds '"STATUS":1'. The search looks for 'TATUS":1' and checks the two bytes
--- before it: a plain search stops at every occurrence of its first byte, and a ranking answer
--- has hundreds of quotes but a 'T' only in "RESULT" and "STATUS" (and in few nicks).
-local function succeeded(body)
-  local from = 3
-  while true do
-    local at = body:find('TATUS":1', from, true)
-    if not at then return false end
-    if body:byte(at - 1) == 83 and body:byte(at - 2) == 34 then return true end
-    from = at + 1
+-- A test for `text` in an answer that searches for `text` without its first `skip` bytes and
+-- checks those before each find: a plain search stops at every occurrence of its first byte,
+-- and a ranking answer has hundreds of quotes but a 'T' only in "RESULT" and "STATUS", a 't'
+-- only in "true" (and both in few nicks).
+local function finder(text, skip)
+  local rest, head = text:sub(skip + 1), text:sub(1, skip)
+  return function(body)
+    local from = skip + 1
+    while true do
+      local at = body:find(rest, from, true)
+      if not at then return false end
+      if body:sub(at - skip, at - 1) == head then return true end
+      from = at + 1
+    end
   end
 end
+
+local succeeded = finder('"STATUS":1', 2)
+local stored = finder('"MSG":"stored"', 8)
 
 function response(status, headers, body)
   if status ~= 200 or not succeeded(body) then
     errors = errors + 1
-  elseif uploads and body:find('"MSG":"stored"', 1, true) then
+  elseif uploads and stored(body) then
     accepted = accepted + 1
   end
 end
