@@ -19,6 +19,15 @@ void InputDriver::queueTouch(TouchPhase phase, int id, Vec2 pixelLocation) {
     entry.phase = phase;
     entry.id = id;
     entry.pixelLocation = pixelLocation;
+    queue(entry);
+}
+
+void InputDriver::queue(const Entry& entry) {
+    if (!m_queued.load(std::memory_order_acquire) &&
+        m_dispatchThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        m_local.push_back(entry);
+        return;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(entry);
     m_queued.store(true, std::memory_order_release);
@@ -44,18 +53,14 @@ void InputDriver::keyPressed(KeypadKey key) {
     Entry entry;
     entry.kind = Kind::Key;
     entry.key = key;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(entry);
-    m_queued.store(true, std::memory_order_release);
+    queue(entry);
 }
 
 void InputDriver::accelerated(const Acceleration& acceleration) {
     Entry entry;
     entry.kind = Kind::Acceleration;
     entry.acceleration = acceleration;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(entry);
-    m_queued.store(true, std::memory_order_release);
+    queue(entry);
 }
 
 void InputDriver::touchDown(int id, Vec2 designPoint) {
@@ -84,6 +89,11 @@ void InputDriver::tilt(double x, double y, double z) {
 }
 
 bool InputDriver::hasPending() const {
+    // m_local is the dispatching thread's own: only it may look at it.
+    if (m_dispatchThread.load(std::memory_order_relaxed) == std::this_thread::get_id() &&
+        !m_local.empty()) {
+        return true;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     return !m_queue.empty();
 }
@@ -104,6 +114,7 @@ void InputDriver::clear() {
         m_queue.clear();
         m_queued.store(false, std::memory_order_relaxed);
     }
+    m_local.clear();
     m_activeTouches.clear();
     m_ignoredTouches.clear();
     m_blocked = false;
@@ -185,13 +196,21 @@ void InputDriver::dispatchPending(double elapsedSeconds) {
     // The events are delivered from the spare buffer, which changes places with the queue, so
     // both keep their room and a steady stream of readings allocates nothing. A delivery inside
     // a delivery finds no spare buffer and makes do with a new one.
+    m_dispatchThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     std::vector<Entry> queue;
     queue.swap(m_spare);
-    // Most frames bring nothing: those skip the lock. An event queued just after this look is
-    // delivered next frame, as one queued just after taking the lock would be.
+    // This thread's own events first: they came before any in m_queue (see queue()).
+    queue.swap(m_local);
+    // Most frames bring nothing from other threads: those skip the lock. An event queued just
+    // after this look is delivered next frame, as one queued just after taking the lock would be.
     if (m_queued.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        queue.swap(m_queue);
+        if (queue.empty()) {
+            queue.swap(m_queue);
+        } else {
+            queue.insert(queue.end(), m_queue.begin(), m_queue.end());
+            m_queue.clear();
+        }
         m_queued.store(false, std::memory_order_relaxed);
     }
     std::size_t i = 0;

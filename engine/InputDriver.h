@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -85,12 +86,20 @@ private:
 
     InputDriver() = default;
     void queueTouch(TouchPhase phase, int id, Vec2 pixelLocation);
+    /// Queues an event: without a lock from the thread that dispatches while nothing from
+    /// another thread waits, else under the lock.
+    void queue(const Entry& entry);
     void deliverTouches(TouchPhase phase, const std::vector<Entry>& batch);
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_queue;
     /// Whether m_queue may hold events (set with them, under the lock).
     std::atomic<bool> m_queued{false};
+    /// The thread that dispatches (the main thread), once it has: its events go into m_local,
+    /// which only it touches, while m_queue is empty (a frame's events then take no lock). Its
+    /// events come before m_queue's at the next dispatch, so the order of arrival holds.
+    std::atomic<std::thread::id> m_dispatchThread{};
+    std::vector<Entry> m_local;
     // Room for the next frame's delivery (the last one's buffer, emptied).
     std::vector<Entry> m_spare;
     std::map<int, RefPtr<Touch>> m_activeTouches;

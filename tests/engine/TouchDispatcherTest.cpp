@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -364,6 +365,37 @@ TEST_F(TouchDispatcherTest, KeysAndReadingsReachEnabledLayersOnTheStage) {
     frame();
     EXPECT_EQ(take(), (std::vector<std::string>{"lobby:back"}));
     Accelerometer::getInstance()->setInterval(1 / 60.0);
+}
+
+TEST_F(TouchDispatcherTest, EventsOfTheMainThreadAndOfOthersKeepTheOrderTheyCameIn) {
+    // The thread that runs the frames queues its own events without the lock while nothing
+    // from another thread waits; delivered together, they keep the order of arrival.
+    Probe* lobby = probe("lobby");
+    lobby->setKeypadEnabled(true);
+    m_scene->addChild(lobby);
+    const auto fromAnotherThread = [this](KeypadKey key) {
+        std::thread([this, key] { m_input->keyPressed(key); }).join();
+    };
+    m_input->pressBack();
+    EXPECT_TRUE(m_input->hasPending());
+    fromAnotherThread(KeypadKey::Menu);
+    m_input->pressBack();
+    frame();
+    EXPECT_EQ(take(), (std::vector<std::string>{"lobby:back", "lobby:menu", "lobby:back"}));
+    EXPECT_FALSE(m_input->hasPending());
+
+    fromAnotherThread(KeypadKey::Menu);
+    m_input->pressBack();
+    fromAnotherThread(KeypadKey::Back);
+    frame();
+    EXPECT_EQ(take(), (std::vector<std::string>{"lobby:menu", "lobby:back", "lobby:back"}));
+
+    // Dropped by clear, whichever queue they wait in.
+    m_input->pressMenu();
+    fromAnotherThread(KeypadKey::Back);
+    m_input->clear();
+    frame();
+    EXPECT_TRUE(take().empty());
 }
 
 } // namespace
