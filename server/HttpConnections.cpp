@@ -138,6 +138,8 @@ struct HttpConnections::Connection {
     bool eof = false;
     /// Waits for room to send the rest of an answer.
     bool sending = false;
+    /// An event was taken while sending: bytes may have come, and no edge will tell again.
+    bool readFirst = false;
     bool closeAfterSend = false;
     /// The quick request in flight closes the connection once answered.
     bool quickClose = false;
@@ -328,6 +330,7 @@ bool HttpConnections::open(int socket, const sockaddr_storage& client, socklen_t
     connection->hangUp.store(false, std::memory_order_relaxed);
     connection->eof = false;
     connection->sending = false;
+    connection->readFirst = false;
     connection->closeAfterSend = false;
     connection->requestsLeft = keep_alive_max_count_;
     m_open.fetch_add(1);
@@ -444,10 +447,11 @@ bool HttpConnections::handBack(Connection& connection) {
 
 bool HttpConnections::waitForBytes(Connection& connection) {
     for (;;) {
-        if (!connection.stream->mayHaveMore() &&
+        if (!connection.stream->mayHaveMore() && !connection.readFirst &&
             !connection.hangUp.load(std::memory_order_acquire) && handBack(connection)) {
             return false;
         }
+        connection.readFirst = false;
         const ssize_t got = connection.stream->fill();
         if (got == -2) {
             close(connection);
@@ -469,6 +473,8 @@ void HttpConnections::ready(Connection& connection) {
         readReady(connection);
         return;
     }
+    // The event may have been bytes of a next request as well as room to send.
+    connection.readFirst = true;
     if (sendRest(connection)) {
         advance(connection);
     }
@@ -482,6 +488,8 @@ bool HttpConnections::sendRest(Connection& connection) {
             if (handBack(connection)) {
                 return false;
             }
+            // Room to send, or bytes of a next request: both are looked at.
+            connection.readFirst = true;
             continue;
         case ConnectionStream::Sent::All:
             connection.sending = false;

@@ -200,8 +200,10 @@ TEST(HttpConnections, AnswersGivenLaterByOtherThreadsKeepTheirOrder) {
         ASSERT_TRUE(client.connected());
         client.send(quickPost("big") + "GET /health HTTP/1.1\r\nHost: x\r\n\r\n" +
                     quickPost("decline") + quickPost("small"));
-        // Not read for a while: the big answer fills the socket and waits for room.
+        // Not read for a while: the big answer fills the socket and waits for room, and a next
+        // request comes while it waits.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        client.send(quickPost("later"));
         const std::string big = client.answer();
         EXPECT_EQ(big.rfind("HTTP/1.1 200 OK\r\nContent-Length: 8388608\r\n", 0), 0u);
         EXPECT_EQ(bodyOf(big), std::string(kBigBytes, 'x'));
@@ -210,6 +212,9 @@ TEST(HttpConnections, AnswersGivenLaterByOtherThreadsKeepTheirOrder) {
         EXPECT_EQ(client.answer(),
                   "HTTP/1.1 200 OK\r\nContent-Length: 11\r\nContent-Type: text/plain\r\n"
                   "Keep-Alive: timeout=5, max=5\r\n\r\nquick small");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(bodyOf(client.answer()), "quick later");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
     for (std::thread& thread : answering) {
         thread.join();
