@@ -280,6 +280,14 @@ void MXBike::update(float) {
         runShield();
     }
     recordSample();
+    if (m_finished || m_crashed || m_fellOut) [[unlikely]] {
+        closeRun();
+    }
+}
+
+// Out of line and apart from the frame's code: it runs once a run, and the frames of riding
+// fetch fewer lines of code after the world step has pushed theirs out of the cache.
+[[gnu::cold]] [[gnu::noinline]] void MXBike::closeRun() {
     if (m_finished) {
         // The recording saved here and what the race controller scores at the end of the run
         // go to disk in one flush: a crash keeps all of the finish or none of it. The disk is
@@ -288,7 +296,7 @@ void MXBike::update(float) {
         const MXInfo::Batch batch(MXInfo::Batch::Flush::InBackground);
         saveFinishedRun();
         endRun();
-    } else if (m_crashed || m_fellOut) {
+    } else {
         // The last try's ad count is stored the same way; the pop-up that follows waits for it.
         const MXInfo::Batch batch(MXInfo::Batch::Flush::InBackground);
         endRun();
@@ -523,7 +531,11 @@ void MXBike::manipulate() {
         m_rearJoint->EnableMotor(false);
     }
 
-    playEngineSounds();
+    // With the same throttle as in the last step and no run-down sound playing, the engine
+    // sounds have nothing to do.
+    if (m_throttle != m_lastThrottle || isPlaying(m_slowSound)) {
+        playEngineSounds();
+    }
     m_lastThrottle = m_throttle;
 
     if (m_motorSpeed == maxSpeed) {
@@ -596,7 +608,7 @@ void MXBike::lean() {
     }
 }
 
-void MXBike::playEngineSounds() {
+[[gnu::noinline]] void MXBike::playEngineSounds() {
     const bool brakePressed = m_throttle == kMXThrottleBrake && m_lastThrottle != kMXThrottleBrake;
     if (m_throttle == kMXThrottleAccelerate && m_lastThrottle != kMXThrottleAccelerate) {
         if (m_frameCounter == 0) {

@@ -167,6 +167,9 @@ private:
     void checkFall();
     void runShield();
     void recordSample();
+    /// The end of a finished, crashed or fallen run: saving a better run, sounds, the race
+    /// controller's report, the explosion.
+    void closeRun();
     void saveFinishedRun();
     void endRun();
     void reportEndOfRun();

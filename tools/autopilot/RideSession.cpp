@@ -20,9 +20,12 @@ constexpr int kFingerId = 1;
 /// Turns the throttle into one finger on the screen, as a player's thumb would move.
 class RideSession::Thumb {
 public:
+    /// Whether the finger already is where this throttle puts it (once the race has started).
+    bool holds(int throttle) const { return side(throttle) == m_side; }
+
     void apply(int throttle, bool start) {
         engine::InputDriver* input = engine::InputDriver::getInstance();
-        const Side want = throttle == 1 ? Side::Right : throttle == 2 ? Side::Left : Side::None;
+        const Side want = side(throttle);
         if (start && want == Side::None) {
             // The race only starts on a touch.
             input->tap(point(Side::Right), kFingerId);
@@ -43,6 +46,10 @@ public:
 
 private:
     enum class Side { None, Left, Right };
+
+    static Side side(int throttle) {
+        return throttle == 1 ? Side::Right : throttle == 2 ? Side::Left : Side::None;
+    }
 
     static engine::Vec2 point(Side side) {
         const engine::Size win = engine::Director::getInstance()->getWinSize();
@@ -99,6 +106,14 @@ int RideSession::frame() const {
 }
 
 void RideSession::step(int throttle, float lean, bool keys) {
+    // Most frames of a keyboard run hold the keys of the frame before: the finger stays put and
+    // the tilt rests on its key's target, which is the reading last sent, so nothing goes to the
+    // input queue and the frame runs at once.
+    if (keys && m_keyTilt.tilt() == lean && m_ride->isStarted() && m_thumb->holds(throttle)) {
+        m_lean = lean;
+        engine::Director::getInstance()->mainLoop(kFrameTime);
+        return;
+    }
     const bool start = !m_ride->isStarted();
     m_thumb->apply(throttle, start);
     if (keys) {
