@@ -134,24 +134,18 @@ ssize_t ConnectionStream::write(const char* ptr, std::size_t size) {
 }
 
 bool ConnectionStream::flush() {
-    while (!m_failed && m_answerSent < m_answer.size()) {
-        ssize_t done = ::send(m_socket, m_answer.data() + m_answerSent,
-                              m_answer.size() - m_answerSent, MSG_NOSIGNAL);
-        if (done > 0) {
-            m_answerSent += static_cast<std::size_t>(done);
-        } else if (done < 0 && errno == EINTR) {
-            continue;
-        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                   await(POLLOUT, m_writeTimeoutMicros)) {
-            continue;
-        } else {
-            // Gone, or it read nothing within the send time-out.
+    Sent sent = sendSome();
+    while (sent == Sent::Partly) {
+        if (!await(POLLOUT, m_writeTimeoutMicros)) {
+            // It read nothing within the send time-out.
             m_failed = true;
+            m_answer.clear();
+            m_answerSent = 0;
+            return false;
         }
+        sent = sendSome();
     }
-    m_answer.clear();
-    m_answerSent = 0;
-    return !m_failed;
+    return sent == Sent::All;
 }
 
 ConnectionStream::Sent ConnectionStream::sendSome() {
